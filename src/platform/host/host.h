@@ -1,0 +1,80 @@
+#pragma once
+// The one seam through which logic talks to the person at the screen and to the desktop:
+// message boxes, input boxes, the mouse pointer, the event pump, the clock, sound, starting
+// programs and the clipboard. Production uses QtHost; tests use ScriptedHost.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace oravel {
+
+// Thrown where the program must end at once (a cancelled password prompt, a refused
+// conversion). main() catches it, closes the open files and exits.
+class EndProgram : public std::runtime_error {
+public:
+    explicit EndProgram(const QString& reason = QString())
+        : std::runtime_error(reason.toStdString()) {}
+};
+
+// Buttons and icons of a message box, valued as the classic message-box style numbers so a
+// style can be written as a sum (Buttons::YesNo + Icon::Question).
+namespace MsgStyle {
+constexpr int Ok = 0;
+constexpr int OkCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
+}  // namespace MsgStyle
+
+// Answers of a message box.
+enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// Mouse pointers the logic asks for.
+enum class Pointer { Default = 0, FourArrow = 5, Hourglass = 11 };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows a message box; `style` is a sum of MsgStyle values. An empty title shows the
+    // application title.
+    virtual Answer Message(const QString& text, int style = MsgStyle::Ok,
+                           const QString& title = QString()) = 0;
+    // Shows an input box; nothing when cancelled.
+    virtual std::optional<QString> Input(const QString& prompt, const QString& title = QString(),
+                                         const QString& defaultText = QString()) = 0;
+
+    virtual void SetPointer(Pointer pointer) = 0;
+    // Lets pending window and timer events run (the busy retry calls it between attempts).
+    virtual void ProcessEvents() = 0;
+
+    virtual QDateTime Now() const = 0;
+    virtual void Beep() = 0;
+    // Plays a wave file; false when it cannot be played.
+    virtual bool PlaySound(const QString& file) = 0;
+    // Starts a program detached; false when it could not start.
+    virtual bool StartProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingDirectory = QString()) = 0;
+    // Opens a document or address with the desktop's default application.
+    virtual bool OpenDocument(const QString& fileOrUrl) = 0;
+    virtual QString ClipboardText() const = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+
+    // Title of message boxes that give none: "Oravel" until start-up names the set owner.
+    QString ApplicationTitle() const { return title_; }
+    void SetApplicationTitle(const QString& title) { title_ = title; }
+
+private:
+    QString title_ = QStringLiteral("Oravel");
+};
+
+}  // namespace oravel

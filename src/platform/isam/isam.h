@@ -1,0 +1,139 @@
+#pragma once
+// The keyed record store every data file of a calendar set lives in. A file set is one logical
+// file of records of fixed field layout (its record-format string), found by a unique primary
+// key and by optional secondary indexes, with named text notes. The operations, their
+// arguments and their return codes are what every caller relies on; the backend behind them
+// (SQLite today) is interchangeable.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace oravel::isam {
+
+// A handle of an open file set; valid handles are positive.
+using Handle = int;
+constexpr Handle kNoHandle = 0;
+
+// Return codes.
+namespace code {
+constexpr int Ok = 0;
+constexpr int NoRecord = 1;       // end of file, or no record satisfies the read
+constexpr int Duplicate = 2;      // duplicate key on insert
+constexpr int AccessRefused = 3;  // locked by another user in a conflicting mode
+constexpr int OpenFailed = 4;     // the file set could not be opened or closed
+constexpr int BadHandle = 5;      // the handle is not open
+constexpr int InvalidKey = 6;     // empty key, wrong index or operation, or wrong field count
+constexpr int ReadOnly = 8;       // a write through a handle opened read-only
+constexpr int DiskFull = 11;      // not enough disk space
+constexpr int Missing = 13;       // the file set does not exist
+constexpr int Damaged = 14;       // not a file set of ours: corrupt, truncated, foreign
+constexpr int Busy = 19;          // locked for a moment by another user: retry
+constexpr int IoError = 20;       // any other failure of the underlying storage
+}  // namespace code
+
+// Database modes (third argument of VMXOpen).
+enum DbMode {
+    Read_Only_Exclusive = 0,
+    Read_Write_Exclusive = 1,
+    Read_Only_Shared = 2,
+    Read_Write_Shared = 3,
+};
+inline bool IsReadOnlyMode(int mode) { return mode == Read_Only_Exclusive || mode == Read_Only_Shared; }
+
+// Read operations of VMXGet: one base plus modifiers.
+namespace op {
+constexpr int Exact = 1;       // the record whose key equals the search key
+constexpr int Next = 2;        // the record after the current position
+constexpr int Previous = 4;    // the record before the current position
+constexpr int KeyEquals = 32;  // with Next: only a record whose key equals the search key
+constexpr int KeyBeginsWith = 64;  // with Next/Previous: only a key beginning with the search key
+constexpr int KeyAtLeast = 2048;   // with Previous: only a key >= the search key
+constexpr int FillRecord = 4096;   // fill the record (the default)
+constexpr int KeysOnly = 8192;     // fill the found keys only, leave the record untouched
+}  // namespace op
+
+// Put modes of VMXPut.
+namespace put {
+constexpr int Write = 0;       // insert or replace
+constexpr int InsertOnly = 1;  // code 2 when the key exists
+constexpr int ReplaceOnly = 2; // code 1 when the key does not exist
+}  // namespace put
+
+// The fields of one record in the order of the format string: QString for text fields,
+// int for integer fields, double for double fields.
+using Fields = QList<QVariant>;
+
+// What VmxInfo tells about an open file set.
+struct FileInfo {
+    qint32 Record_Count = 0;
+    qint16 Field_Count = 0;
+    qint16 Index_Count = 0;  // secondary indexes
+    qint16 Db_Mode = 0;
+    QString Format_Text;     // the record-format string the set was created with
+    QString Path;            // the database file
+};
+
+// How a file set's journal is kept. Auto uses write-ahead logging on local file systems and the
+// rollback journal on network file systems, where shared-memory logging cannot work.
+enum class JournalPolicy { Auto, WriteAhead, Rollback };
+
+struct EngineOptions {
+    JournalPolicy journal = JournalPolicy::Auto;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Creates an empty file set `name` (full path without extension) with a record-format
+    // string. The size arguments are accepted for compatibility and do not limit anything.
+    // An existing file set is code 2.
+    virtual int VMXCreate(const QString& name, int keySize, int blockSize, int reserved1,
+                          int reserved2, const QString& format) = 0;
+    virtual int VMXOpen(const QString& name, int reserved, int mode, Handle& handle) = 0;
+    virtual int VMXClose(Handle handle) = 0;
+    // Deletes a whole file set; it must not be open. Code 13 when there is none.
+    virtual int VmxKill(const QString& name) = 0;
+
+    // index 0 reads by primary key, index n > 0 by the secondary index on field n. On code 0
+    // the found keys are set (for index 0 both are the primary key) and the record is filled
+    // unless KeysOnly is given; otherwise they are left untouched.
+    virtual int VMXGet(Handle handle, int index, int operation, const QString& searchKey,
+                       QString& foundIndexKey, QString& foundPrimaryKey, Fields& record) = 0;
+    virtual int VMXPut(Handle handle, const QString& key, const Fields& record, int putMode) = 0;
+    virtual int VMXDelete(Handle handle, const QString& key) = 0;
+    // Makes every record written through this handle durable on disk.
+    virtual int VMXFlush(Handle handle) = 0;
+    // Positions before the first record (code 1 when the set is empty) or after the last.
+    virtual int VmxBof(Handle handle, int reserved = 0) = 0;
+    virtual int VmxEOF(Handle handle, int reserved = 0) = 0;
+    virtual int VmxInfo(Handle handle, FileInfo& info) = 0;
+    // A missing note reads as code 1 with an empty value.
+    virtual int VMXReadNote(Handle handle, const QString& name, QString& value) = 0;
+    virtual int VMXWriteNote(Handle handle, const QString& name, const QString& value) = 0;
+
+    // File-set housekeeping for conversion and backup; the sets must not be open.
+    virtual bool FileSetExists(const QString& name) = 0;
+    // Renames file set `from` to `to` (full paths without extension); code 2 if `to` exists.
+    virtual int RenameFileSet(const QString& from, const QString& to) = 0;
+    // The files that make up a closed file set on disk, for copying it whole.
+    virtual QStringList FileSetFiles(const QString& name) = 0;
+};
+
+// The SQLite backend.
+std::unique_ptr<Engine> CreateSqliteEngine(const EngineOptions& options = {});
+
+// A field of a record-format string.
+struct FieldFormat {
+    enum Type { Text, Integer, Double, FixedText } type = Text;
+    int width = 0;       // FixedText: its width
+    int indexWidth = -1; // -1: not a secondary index; 0: index of the full width; n: first n chars
+};
+
+// Parses a record-format string ("%$$X50$", "X$*100,$,$,$"); false when it is malformed.
+bool ParseFormat(const QString& format, QList<FieldFormat>& fields);
+
+}  // namespace oravel::isam

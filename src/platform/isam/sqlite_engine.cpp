@@ -1,0 +1,906 @@
+// The storage engine on SQLite: one database file per file set. The schema (see
+// docs/storage.md) keeps every field in a column of its own, the primary key twice (as written,
+// and upper-cased for order and uniqueness) and one upper-cased column per secondary index.
+//
+// Reads never hold a transaction between calls: each call is its own statement, so no handle
+// blocks another program's writes while the caller works through a list.
+
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <map>
+
+#include "platform/isam/file_set_files.h"
+#include "platform/isam/isam.h"
+
+namespace oravel::isam {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// Read-ahead: a walk fetches the rows it is about to read in batches. A batch is dropped when
+// anything in this process writes, and it is trusted only briefly, so a walk sees another
+// program's changes as promptly as a walk without read-ahead would in practice.
+constexpr int kFirstBatch = 16;
+constexpr int kMaxBatch = 512;
+constexpr auto kReadAheadLifetime = std::chrono::milliseconds(20);
+std::atomic<quint64> g_writeStamp{0};
+
+int MapError(sqlite3* db, int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE: return code::Ok;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return code::Busy;
+        case SQLITE_FULL: return code::DiskFull;
+        case SQLITE_READONLY: return code::ReadOnly;
+        case SQLITE_CONSTRAINT: return code::Duplicate;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT: return code::Damaged;
+        case SQLITE_CANTOPEN: return code::OpenFailed;
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return code::AccessRefused;
+        case SQLITE_IOERR: {
+            const int err = db ? sqlite3_system_errno(db) : 0;
+            if (err == ENOSPC || err == EDQUOT || err == EFBIG) return code::DiskFull;
+            return code::IoError;
+        }
+        default: return code::IoError;
+    }
+}
+
+// A prepared statement that is reset when the scope that used it ends, so no read
+// transaction outlives the call.
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    int Prepare(sqlite3* db, const QByteArray& sql) {
+        return sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                  &stmt_, nullptr);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Use {
+public:
+    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    sqlite3_stmt* operator*() const { return s_; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+void BindText(sqlite3_stmt* s, int i, const QByteArray& utf8) {
+    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+QByteArray ColumnBytes(sqlite3_stmt* s, int i) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return p ? QByteArray(p, sqlite3_column_bytes(s, i)) : QByteArray();
+}
+
+QString ColumnString(sqlite3_stmt* s, int i) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
+}
+
+QByteArray UpperKey(const QString& key) { return key.toUpper().toUtf8(); }
+
+// One row as a read returns it.
+struct Row {
+    QByteArray ukey;  // upper-cased primary key: order within the index
+    QByteArray ix;    // upper-cased index key (secondary indexes only)
+    QString key;
+    QString indexKey;
+    Fields fields;  // empty for keys-only reads
+};
+
+// Where a handle stands in the order of one index.
+struct Cursor {
+    enum State { BeforeFirst, AfterLast, At, Before } state = BeforeFirst;
+    int index = 0;
+    QByteArray ix;  // At: the record's index key; Before: the search key
+    QByteArray ukey;  // At: the record's primary key
+};
+
+struct ReadAhead {
+    bool valid = false;
+    int index = 0;
+    bool forward = true;
+    bool keysOnly = false;
+    quint64 stamp = 0;
+    std::chrono::steady_clock::time_point fetched;
+    QList<Row> rows;
+    qsizetype next = 0;
+    int batch = kFirstBatch;
+};
+
+// Statement kinds per index; order of the index is (ix, ukey) for secondary indexes, ukey for
+// the primary key.
+enum Kind {
+    kFirst,    // from the start
+    kLast,     // from the end, backwards
+    kAfter,    // after a record
+    kAtLeast,  // from the first key >= a search key
+    kBelow,    // before a record, backwards
+    kBelowKey, // before the first key >= a search key, backwards
+    kEqual,    // the first record of a key
+    kKindCount
+};
+
+class OpenSet {
+public:
+    sqlite3* db = nullptr;
+    int lockFd = -1;
+    int mode = 0;
+    bool wal = false;
+    bool dirty = false;
+    QString path;
+    QString format;
+    QList<FieldFormat> fields;
+    Cursor cursor;
+    ReadAhead ahead;
+    std::map<int, std::unique_ptr<Stmt>> statements;
+
+    ~OpenSet() {
+        statements.clear();
+        if (db) sqlite3_close_v2(db);
+        if (lockFd >= 0) ::close(lockFd);  // releases the advisory lock
+    }
+
+    bool IsIndex(int index) const {
+        return index == 0 ||
+               (index > 0 && index <= fields.size() && fields[index - 1].indexWidth >= 0);
+    }
+
+    // The key a secondary index holds for a field value: its first n characters,
+    // upper-cased; fixed-width fields without their padding.
+    QByteArray IndexKey(int index, const QString& value) const {
+        const FieldFormat& f = fields[index - 1];
+        QString cut = f.indexWidth > 0 ? value.left(f.indexWidth) : value;
+        if (f.type == FieldFormat::FixedText) {
+            qsizetype end = cut.size();
+            while (end > 0 && cut[end - 1] == u' ') --end;
+            cut.truncate(end);
+        }
+        return cut.toUpper().toUtf8();
+    }
+    QString FoundIndexKey(int index, const QString& value) const {
+        const FieldFormat& f = fields[index - 1];
+        return f.indexWidth > 0 ? value.left(f.indexWidth) : value;
+    }
+    QByteArray SearchKey(int index, const QString& key) const {
+        return index == 0 ? UpperKey(key) : IndexKey(index, key);
+    }
+
+    sqlite3_stmt* Statement(int id, const QByteArray& sql, int& rc) {
+        auto& slot = statements[id];
+        if (!slot) {
+            auto stmt = std::make_unique<Stmt>();
+            rc = stmt->Prepare(db, sql);
+            if (rc != SQLITE_OK) return nullptr;
+            slot = std::move(stmt);
+        }
+        rc = SQLITE_OK;
+        return slot->get();
+    }
+
+    QByteArray FieldColumns() const {
+        QByteArray cols;
+        for (int i = 1; i <= fields.size(); ++i) cols += ", f" + QByteArray::number(i);
+        return cols;
+    }
+
+    // SELECT for one read kind on one index; keys-only selects only what the keys need.
+    sqlite3_stmt* ReadStatement(int index, Kind kind, bool keysOnly, int& rc) {
+        const int id = (index * kKindCount + kind) * 2 + (keysOnly ? 1 : 0);
+        if (auto it = statements.find(id); it != statements.end()) {
+            rc = SQLITE_OK;
+            return it->second->get();
+        }
+        const QByteArray n = QByteArray::number(index);
+        const QByteArray x = "x" + n;
+        QByteArray sql = "SELECT key, ukey";
+        if (index > 0) sql += ", " + x;
+        sql += keysOnly ? (index > 0 ? ", f" + n : QByteArray()) : FieldColumns();
+        sql += " FROM records";
+        const QByteArray asc = index > 0 ? " ORDER BY " + x + ", ukey" : " ORDER BY ukey";
+        const QByteArray desc = index > 0 ? " ORDER BY " + x + " DESC, ukey DESC" : " ORDER BY ukey DESC";
+        const QByteArray pos = index > 0 ? "(" + x + ", ukey)" : "ukey";
+        const QByteArray arg = index > 0 ? "(:a, :b)" : ":a";
+        const QByteArray col = index > 0 ? x : "ukey";
+        switch (kind) {
+            case kFirst: sql += asc; break;
+            case kLast: sql += desc; break;
+            case kAfter: sql += " WHERE " + pos + " > " + arg + asc; break;
+            case kAtLeast: sql += " WHERE " + col + " >= :a" + asc; break;
+            case kBelow: sql += " WHERE " + pos + " < " + arg + desc; break;
+            case kBelowKey: sql += " WHERE " + col + " < :a" + desc; break;
+            case kEqual: sql += " WHERE " + col + " = :a" + asc; break;
+            default: break;
+        }
+        sql += " LIMIT :n";
+        return Statement(id, sql, rc);
+    }
+
+    Row ReadRow(sqlite3_stmt* s, int index, bool keysOnly) const {
+        Row row;
+        row.key = ColumnString(s, 0);
+        row.ukey = ColumnBytes(s, 1);
+        int col = 2;
+        if (index > 0) row.ix = ColumnBytes(s, col++);
+        if (keysOnly) {
+            if (index > 0) row.indexKey = FoundIndexKey(index, ColumnString(s, col));
+            return row;
+        }
+        row.fields.reserve(fields.size());
+        for (const FieldFormat& f : fields) {
+            switch (f.type) {
+                case FieldFormat::Integer: row.fields.push_back(sqlite3_column_int(s, col)); break;
+                case FieldFormat::Double: row.fields.push_back(sqlite3_column_double(s, col)); break;
+                default: row.fields.push_back(ColumnString(s, col)); break;
+            }
+            ++col;
+        }
+        if (index > 0) row.indexKey = FoundIndexKey(index, row.fields[index - 1].toString());
+        return row;
+    }
+
+    // Runs a read kind and collects up to `limit` rows.
+    int Fetch(int index, Kind kind, bool keysOnly, const QByteArray& a, const QByteArray& b,
+              int limit, QList<Row>& rows) {
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = ReadStatement(index, kind, keysOnly, rc);
+        if (!s) return MapError(db, rc);
+        Use use(s);
+        if (int i = sqlite3_bind_parameter_index(s, ":a")) BindText(s, i, a);
+        if (int i = sqlite3_bind_parameter_index(s, ":b")) BindText(s, i, b);
+        sqlite3_bind_int(s, sqlite3_bind_parameter_index(s, ":n"), limit);
+        rows.clear();
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) rows.push_back(ReadRow(s, index, keysOnly));
+        return rc == SQLITE_DONE ? code::Ok : MapError(db, rc);
+    }
+
+    int Scalar(const char* sql, QByteArray* text = nullptr, sqlite3_int64* number = nullptr) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                if (text) *text = ColumnBytes(s, 0);
+                if (number) *number = sqlite3_column_int64(s, 0);
+            }
+        }
+        sqlite3_finalize(s);
+        return rc;
+    }
+};
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+QByteArray ColumnType(const FieldFormat& f) {
+    switch (f.type) {
+        case FieldFormat::Integer: return "INTEGER";
+        case FieldFormat::Double: return "REAL";
+        default: return "TEXT";
+    }
+}
+
+// Takes the advisory lock of a database mode on the set's lock companion: exclusive modes
+// lock out everybody, shared modes only exclusive users. flock locks belong to the open file,
+// so two handles in one program conflict exactly as two programs do.
+int TakeLock(const FileSetPaths& paths, int mode, int& fd) {
+    const QByteArray lock = QFile::encodeName(paths.lock);
+    fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return code::Ok;  // read-only media without a companion: nobody can write anyway
+    const bool exclusive = mode == Read_Only_Exclusive || mode == Read_Write_Exclusive;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        fd = -1;
+        return code::AccessRefused;
+    }
+    return code::Ok;
+}
+
+class SqliteEngine : public Engine {
+public:
+    explicit SqliteEngine(const EngineOptions& options) : options_(options) {}
+
+    int VMXCreate(const QString& name, int, int, int, int, const QString& format) override {
+        QList<FieldFormat> fields;
+        if (!ParseFormat(format, fields)) return code::InvalidKey;
+        const FileSetPaths paths = LocateFileSet(name);
+        if (paths.exists) return code::Duplicate;
+        if (!QFileInfo(paths.directory).isDir()) return code::OpenFailed;
+
+        // Built under a scratch name and renamed into place, so a crash never leaves a
+        // half-made file set that would later open as damaged.
+        const QString scratch = paths.database + "-new";
+        QFile::remove(scratch);
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) {
+            QByteArray cols;
+            QByteArray indexCols;
+            QByteArray indexes;
+            for (int i = 0; i < fields.size(); ++i) {
+                const QByteArray n = QByteArray::number(i + 1);
+                cols += ", f" + n + " " + ColumnType(fields[i]) + " NOT NULL";
+                if (fields[i].indexWidth >= 0) {
+                    indexCols += ", x" + n + " TEXT NOT NULL";
+                    indexes += "CREATE INDEX records_x" + n + " ON records(x" + n + ", ukey);";
+                }
+            }
+            const QByteArray sql =
+                "PRAGMA journal_mode=DELETE; BEGIN;"
+                "CREATE TABLE isam_info(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                "CREATE TABLE notes(name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);"
+                "CREATE TABLE records(ukey TEXT NOT NULL UNIQUE, key TEXT NOT NULL" +
+                cols + indexCols + ");" + indexes;
+            rc = Exec(db, sql.constData());
+            if (rc == SQLITE_OK) {
+                sqlite3_stmt* s = nullptr;
+                rc = sqlite3_prepare_v2(
+                    db, "INSERT INTO isam_info VALUES ('format', ?1), ('schema', ?2)", -1, &s,
+                    nullptr);
+                if (rc == SQLITE_OK) {
+                    const QByteArray f = format.toUtf8();
+                    BindText(s, 1, f);
+                    sqlite3_bind_int(s, 2, kSchemaVersion);
+                    rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+                }
+                sqlite3_finalize(s);
+            }
+            if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+        }
+        const int result = MapError(db, rc);
+        sqlite3_close_v2(db);
+        if (result != code::Ok) {
+            QFile::remove(scratch);
+            QFile::remove(scratch + "-journal");
+            return result == code::Ok ? code::IoError : result;
+        }
+        if (::rename(QFile::encodeName(scratch).constData(),
+                     QFile::encodeName(paths.database).constData()) != 0) {
+            QFile::remove(scratch);
+            return errno == ENOSPC ? code::DiskFull : code::IoError;
+        }
+        // The lock companion belongs to the set; an old stray one is reused.
+        const int fd = ::open(QFile::encodeName(paths.lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) ::close(fd);
+        return code::Ok;
+    }
+
+    int VMXOpen(const QString& name, int, int mode, Handle& handle) override {
+        handle = kNoHandle;
+        if (mode < 0 || mode > 3) return code::OpenFailed;
+        const FileSetPaths paths = LocateFileSet(name);
+        if (!paths.exists) return code::Missing;
+
+        auto set = std::make_unique<OpenSet>();
+        set->mode = mode;
+        set->path = paths.database;
+        if (int c = TakeLock(paths, mode, set->lockFd); c != code::Ok) return c;
+
+        const int flags = (IsReadOnlyMode(mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                          SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(QFile::encodeName(paths.database).constData(), &set->db, flags,
+                                 nullptr);
+        if (rc != SQLITE_OK) return MapError(set->db, rc) == code::Damaged ? code::Damaged : code::OpenFailed;
+        sqlite3_extended_result_codes(set->db, 1);
+
+        // Read what the file says it is before anything could write to it: a file that is not
+        // one of ours is refused untouched.
+        QByteArray format;
+        rc = set->Scalar("SELECT value FROM isam_info WHERE name = 'format'", &format);
+        if (rc != SQLITE_ROW) {
+            const int c = MapError(set->db, rc);
+            return c == code::Busy ? c : code::Damaged;
+        }
+        set->format = QString::fromUtf8(format);
+        if (!ParseFormat(set->format, set->fields)) return code::Damaged;
+        if (int c = CheckShape(*set); c != code::Ok) return c;
+        if (int c = ChooseJournal(*set, paths); c != code::Ok) return c;
+
+        handle = NewHandle();
+        sets_[handle] = std::move(set);
+        return code::Ok;
+    }
+
+    int VMXClose(Handle handle) override {
+        auto it = sets_.find(handle);
+        if (it == sets_.end()) return code::BadHandle;
+        sets_.erase(it);
+        return code::Ok;
+    }
+
+    int VmxKill(const QString& name) override {
+        const FileSetPaths paths = LocateFileSet(name);
+        if (!paths.exists) return code::Missing;
+        if (IsOpenHere(paths.database)) return code::AccessRefused;
+        int fd = -1;
+        if (int c = TakeLock(paths, Read_Write_Exclusive, fd); c != code::Ok) return c;
+        for (const QString& side : SideFiles(paths.database)) QFile::remove(side);
+        const bool removed = QFile::remove(paths.database);
+        QFile::remove(paths.lock);
+        if (fd >= 0) ::close(fd);
+        return removed ? code::Ok : code::OpenFailed;
+    }
+
+    int VMXGet(Handle handle, int index, int operation, const QString& searchKey,
+               QString& foundIndexKey, QString& foundPrimaryKey, Fields& record) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (!set->IsIndex(index)) return code::InvalidKey;
+        const bool keysOnly = (operation & op::KeysOnly) && !(operation & op::FillRecord);
+        const int base = operation & 7;
+
+        Row row;
+        int result = code::NoRecord;
+        if (base == op::Exact) {
+            result = ReadExact(*set, index, set->SearchKey(index, searchKey), keysOnly, row);
+        } else if (base == op::Next || base == op::Previous) {
+            const QByteArray key = (operation & (op::KeyEquals | op::KeyBeginsWith | op::KeyAtLeast))
+                                       ? set->SearchKey(index, searchKey)
+                                       : QByteArray();
+            result = ReadStep(*set, index, base == op::Next, operation, key, keysOnly, row);
+        } else {
+            return code::InvalidKey;
+        }
+        if (result != code::Ok) return result;
+        foundPrimaryKey = row.key;
+        foundIndexKey = index == 0 ? row.key : row.indexKey;
+        if (!keysOnly) record = std::move(row.fields);
+        return code::Ok;
+    }
+
+    int VMXPut(Handle handle, const QString& key, const Fields& record, int putMode) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (key.isEmpty() || record.size() != set->fields.size() || putMode < 0 || putMode > 2)
+            return code::InvalidKey;
+
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = PutStatement(*set, putMode, rc);
+        if (!s) return MapError(set->db, rc);
+        QList<QByteArray> texts;  // owns the bytes bound as static text until the step ends
+        texts.reserve(record.size() * 2 + 2);
+        Use use(s);
+        texts.push_back(UpperKey(key));
+        BindText(s, 1, texts.back());
+        texts.push_back(key.toUtf8());
+        BindText(s, 2, texts.back());
+        int param = 3;
+        for (int i = 0; i < set->fields.size(); ++i, ++param) {
+            const FieldFormat& f = set->fields[i];
+            switch (f.type) {
+                case FieldFormat::Integer: sqlite3_bind_int(s, param, record[i].toInt()); break;
+                case FieldFormat::Double: sqlite3_bind_double(s, param, record[i].toDouble()); break;
+                case FieldFormat::FixedText:
+                    texts.push_back(record[i].toString().leftJustified(f.width, u' ', true).toUtf8());
+                    BindText(s, param, texts.back());
+                    break;
+                case FieldFormat::Text:
+                    texts.push_back(record[i].toString().toUtf8());
+                    BindText(s, param, texts.back());
+                    break;
+            }
+        }
+        for (int i = 0; i < set->fields.size(); ++i) {
+            if (set->fields[i].indexWidth < 0) continue;
+            QString value = record[i].toString();
+            if (set->fields[i].type == FieldFormat::FixedText)
+                value = value.leftJustified(set->fields[i].width, u' ', true);
+            texts.push_back(set->IndexKey(i + 1, value));
+            BindText(s, param++, texts.back());
+        }
+        return WriteStep(*set, s, putMode == put::ReplaceOnly);
+    }
+
+    int VMXDelete(Handle handle, const QString& key) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = set->Statement(-2, "DELETE FROM records WHERE ukey = ?1", rc);
+        if (!s) return MapError(set->db, rc);
+        const QByteArray ukey = UpperKey(key);
+        Use use(s);
+        BindText(s, 1, ukey);
+        return WriteStep(*set, s, true);
+    }
+
+    int VMXFlush(Handle handle) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (!set->dirty) return code::Ok;
+        if (set->wal) {
+            // Commits in the log are written but not synced (synchronous=NORMAL); syncing the
+            // log makes every one of them durable without a checkpoint.
+            sqlite3_file* log = nullptr;
+            if (sqlite3_file_control(set->db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) ==
+                    SQLITE_OK &&
+                log && log->pMethods) {
+                const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+                if (rc != SQLITE_OK) return MapError(set->db, rc);
+            }
+        }
+        // With the rollback journal every commit is already synced (synchronous=FULL).
+        set->dirty = false;
+        return code::Ok;
+    }
+
+    int VmxBof(Handle handle, int) override { return Position(handle, Cursor::BeforeFirst); }
+    int VmxEOF(Handle handle, int) override { return Position(handle, Cursor::AfterLast); }
+
+    int VmxInfo(Handle handle, FileInfo& info) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        sqlite3_int64 count = 0;
+        const int rc = set->Scalar("SELECT count(*) FROM records", nullptr, &count);
+        if (rc != SQLITE_ROW) return MapError(set->db, rc);
+        info.Record_Count = qint32(count);
+        info.Field_Count = qint16(set->fields.size());
+        info.Index_Count = 0;
+        for (const auto& f : set->fields) info.Index_Count += f.indexWidth >= 0 ? 1 : 0;
+        info.Db_Mode = qint16(set->mode);
+        info.Format_Text = set->format;
+        info.Path = set->path;
+        return code::Ok;
+    }
+
+    int VMXReadNote(Handle handle, const QString& name, QString& value) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = set->Statement(-3, "SELECT value FROM notes WHERE name = ?1", rc);
+        if (!s) return MapError(set->db, rc);
+        const QByteArray n = name.toUtf8();
+        Use use(s);
+        BindText(s, 1, n);
+        rc = sqlite3_step(s);
+        value.clear();
+        if (rc == SQLITE_ROW) {
+            value = ColumnString(s, 0);
+            return code::Ok;
+        }
+        return rc == SQLITE_DONE ? code::NoRecord : MapError(set->db, rc);
+    }
+
+    int VMXWriteNote(Handle handle, const QString& name, const QString& value) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (name.isEmpty()) return code::InvalidKey;
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = set->Statement(
+            -4,
+            "INSERT INTO notes(name, value) VALUES (?1, ?2) "
+            "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+            rc);
+        if (!s) return MapError(set->db, rc);
+        const QByteArray n = name.toUtf8();
+        const QByteArray v = value.toUtf8();
+        Use use(s);
+        BindText(s, 1, n);
+        BindText(s, 2, v);
+        return WriteStep(*set, s, false);
+    }
+
+    bool FileSetExists(const QString& name) override { return LocateFileSet(name).exists; }
+
+    int RenameFileSet(const QString& from, const QString& to) override {
+        const FileSetPaths src = LocateFileSet(from);
+        if (!src.exists) return code::Missing;
+        if (IsOpenHere(src.database)) return code::AccessRefused;
+        const FileSetPaths dst = LocateFileSet(to);
+        if (dst.exists) return code::Duplicate;
+        int fd = -1;
+        if (int c = TakeLock(src, Read_Write_Exclusive, fd); c != code::Ok) return c;
+        auto move = [](const QString& a, const QString& b) {
+            return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+        };
+        // Side files first: a log left by a crash must travel with its database.
+        const QStringList srcSides = SideFiles(src.database);
+        const QStringList dstSides = SideFiles(dst.database);
+        bool ok = true;
+        for (int i = 0; i < srcSides.size(); ++i) {
+            if (QFile::exists(srcSides[i])) ok = move(srcSides[i], dstSides[i]) && ok;
+        }
+        ok = ok && move(src.database, dst.database);
+        if (fd >= 0) ::close(fd);
+        if (QFile::exists(src.lock)) move(src.lock, dst.lock);
+        return ok ? code::Ok : code::OpenFailed;
+    }
+
+    QStringList FileSetFiles(const QString& name) override {
+        const FileSetPaths paths = LocateFileSet(name);
+        QStringList files;
+        for (const QString& f : QStringList{paths.database, paths.lock} + SideFiles(paths.database)) {
+            if (QFile::exists(f)) files << f;
+        }
+        return files;
+    }
+
+private:
+    OpenSet* Find(Handle handle) {
+        auto it = sets_.find(handle);
+        return it == sets_.end() ? nullptr : it->second.get();
+    }
+
+    bool IsOpenHere(const QString& database) const {
+        const QString canonical = QFileInfo(database).canonicalFilePath();
+        for (const auto& [h, set] : sets_) {
+            if (QFileInfo(set->path).canonicalFilePath() == canonical) return true;
+        }
+        return false;
+    }
+
+    Handle NewHandle() {
+        do {
+            next_ = next_ >= 32767 ? 1 : next_ + 1;
+        } while (sets_.count(next_));
+        return next_;
+    }
+
+    // The tables and columns a file of this format must have; a truncated file fails here or
+    // on its size.
+    int CheckShape(OpenSet& set) {
+        QByteArray sql = "SELECT key, ukey" + set.FieldColumns();
+        for (int i = 0; i < set.fields.size(); ++i)
+            if (set.fields[i].indexWidth >= 0) sql += ", x" + QByteArray::number(i + 1);
+        sql += " FROM records LIMIT 0";
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(set.db, sql.constData(), -1, &s, nullptr);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK) return MapError(set.db, rc) == code::Busy ? code::Busy : code::Damaged;
+        rc = sqlite3_prepare_v2(set.db, "SELECT value FROM notes LIMIT 0", -1, &s, nullptr);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK) return code::Damaged;
+
+        sqlite3_int64 pages = 0, pageSize = 0;
+        set.Scalar("PRAGMA page_count", nullptr, &pages);
+        set.Scalar("PRAGMA page_size", nullptr, &pageSize);
+        const qint64 size = QFileInfo(set.path).size();
+        const bool logged = QFile::exists(set.path + "-wal");
+        if (pageSize <= 0 || size % pageSize != 0 || (!logged && size < pages * pageSize))
+            return code::Damaged;
+        return code::Ok;
+    }
+
+    // Write-ahead logging on local disks; the rollback journal where other machines may share
+    // the file, because the log's shared memory index cannot work across a network.
+    int ChooseJournal(OpenSet& set, const FileSetPaths& paths) {
+        bool wantWal = options_.journal == JournalPolicy::WriteAhead ||
+                       (options_.journal == JournalPolicy::Auto && !IsNetworkDirectory(paths.directory));
+        QByteArray current;
+        set.Scalar("PRAGMA journal_mode", &current);
+        if (!IsReadOnlyMode(set.mode)) {
+            QByteArray now;
+            // Changing the mode needs the file to itself; when others have it open it stays
+            // as it is, which is safe on a local disk.
+            set.Scalar(wantWal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", &now);
+            if (!now.isEmpty()) current = now;
+        }
+        set.wal = current.compare("wal", Qt::CaseInsensitive) == 0;
+        if (set.wal && !wantWal && options_.journal == JournalPolicy::Auto) return code::AccessRefused;
+        Exec(set.db, set.wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+        return code::Ok;
+    }
+
+    int Position(Handle handle, Cursor::State state) {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        set->cursor = Cursor{state, 0, {}, {}};
+        set->ahead.valid = false;
+        QList<Row> rows;
+        const int c = set->Fetch(0, kFirst, true, {}, {}, 1, rows);
+        if (c != code::Ok) return c;
+        return rows.isEmpty() ? code::NoRecord : code::Ok;
+    }
+
+    int ReadExact(OpenSet& set, int index, const QByteArray& key, bool keysOnly, Row& row) {
+        set.ahead.valid = false;
+        QList<Row> rows;
+        if (index == 0) {
+            // A lookup by primary key is usually a single read: fetch just the record.
+            const int c = set.Fetch(0, kEqual, keysOnly, key, {}, 1, rows);
+            if (c != code::Ok) return c;
+            if (rows.isEmpty()) {
+                set.cursor = Cursor{Cursor::Before, 0, key, {}};
+                return code::NoRecord;
+            }
+        } else {
+            // An index lookup usually starts a walk of that key: the rows after it come along.
+            const int c = set.Fetch(index, kAtLeast, keysOnly, key, {}, kFirstBatch, rows);
+            if (c != code::Ok) return c;
+            if (rows.isEmpty() || rows.front().ix != key) {
+                set.cursor = Cursor{Cursor::Before, index, key, {}};
+                Keep(set, index, true, keysOnly, std::move(rows), 0);
+                return code::NoRecord;
+            }
+        }
+        row = rows.front();
+        set.cursor = Cursor{Cursor::At, index, row.ix, row.ukey};
+        if (index > 0) Keep(set, index, true, keysOnly, std::move(rows), 1);
+        return code::Ok;
+    }
+
+    void Keep(OpenSet& set, int index, bool forward, bool keysOnly, QList<Row>&& rows,
+              qsizetype next) {
+        ReadAhead& a = set.ahead;
+        a.valid = true;
+        a.index = index;
+        a.forward = forward;
+        a.keysOnly = keysOnly;
+        a.stamp = g_writeStamp.load(std::memory_order_relaxed);
+        a.fetched = std::chrono::steady_clock::now();
+        a.rows = std::move(rows);
+        a.next = next;
+        a.batch = kFirstBatch;
+    }
+
+    bool AheadUsable(const OpenSet& set, int index, bool forward, bool keysOnly) const {
+        const ReadAhead& a = set.ahead;
+        return a.valid && a.index == index && a.forward == forward && (!a.keysOnly || keysOnly) &&
+               a.stamp == g_writeStamp.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() - a.fetched < kReadAheadLifetime;
+    }
+
+    // The cursor expressed in the order of another index.
+    void Reorder(OpenSet& set, int index, bool forward) {
+        Cursor& c = set.cursor;
+        if (c.index == index || c.state == Cursor::BeforeFirst || c.state == Cursor::AfterLast) {
+            c.index = index;
+            return;
+        }
+        if (c.state == Cursor::At) {
+            if (index == 0) {
+                c = Cursor{Cursor::At, 0, {}, c.ukey};
+                return;
+            }
+            // Find the record's place in the other index, if it is still there.
+            QList<Row> rows;
+            if (set.Fetch(0, kEqual, false, c.ukey, {}, 1, rows) == code::Ok && !rows.isEmpty()) {
+                const QString value = rows.front().fields[index - 1].toString();
+                c = Cursor{Cursor::At, index, set.IndexKey(index, value), c.ukey};
+                return;
+            }
+        }
+        c = Cursor{forward ? Cursor::BeforeFirst : Cursor::AfterLast, index, {}, {}};
+    }
+
+    int ReadStep(OpenSet& set, int index, bool forward, int operation, const QByteArray& key,
+                 bool keysOnly, Row& row) {
+        if (set.cursor.index != index) {
+            set.ahead.valid = false;
+            Reorder(set, index, forward);
+        }
+        Cursor& c = set.cursor;
+        ReadAhead& a = set.ahead;
+        if (!AheadUsable(set, index, forward, keysOnly) || a.next >= a.rows.size()) {
+            if ((forward && c.state == Cursor::AfterLast) || (!forward && c.state == Cursor::BeforeFirst))
+                return code::NoRecord;
+            Kind kind;
+            switch (c.state) {
+                case Cursor::BeforeFirst: kind = kFirst; break;
+                case Cursor::AfterLast: kind = kLast; break;
+                case Cursor::At: kind = forward ? kAfter : kBelow; break;
+                default: kind = forward ? kAtLeast : kBelowKey; break;
+            }
+            const int batch = (a.valid && a.index == index && a.forward == forward)
+                                  ? std::min(a.batch * 2, kMaxBatch)
+                                  : kFirstBatch;
+            QList<Row> rows;
+            const QByteArray& first = index > 0 ? c.ix : (c.state == Cursor::At ? c.ukey : c.ix);
+            const int result = set.Fetch(index, kind, keysOnly, first, c.ukey, batch, rows);
+            if (result != code::Ok) return result;
+            Keep(set, index, forward, keysOnly, std::move(rows), 0);
+            a.batch = batch;
+        }
+        if (a.next >= a.rows.size()) {
+            c = Cursor{forward ? Cursor::AfterLast : Cursor::BeforeFirst, index, {}, {}};
+            a.valid = false;
+            return code::NoRecord;
+        }
+        const Row& candidate = a.rows[a.next];
+        const QByteArray& order = index > 0 ? candidate.ix : candidate.ukey;
+        // A restricted walk ends at the first record outside the restriction; the position
+        // stays on the last record returned.
+        if ((operation & op::KeyEquals) && order != key) return code::NoRecord;
+        if ((operation & op::KeyBeginsWith) && !order.startsWith(key)) return code::NoRecord;
+        if ((operation & op::KeyAtLeast) && order < key) return code::NoRecord;
+        row = std::move(a.rows[a.next++]);
+        c = Cursor{Cursor::At, index, row.ix, row.ukey};
+        if (keysOnly) row.fields.clear();
+        return code::Ok;
+    }
+
+    sqlite3_stmt* PutStatement(OpenSet& set, int putMode, int& rc) {
+        QByteArray names = "ukey, key";
+        QByteArray values = "?1, ?2";
+        QByteArray updates = "key = excluded.key";
+        QByteArray sets = "key = ?2";
+        int param = 3;
+        auto add = [&](const QByteArray& col) {
+            const QByteArray p = "?" + QByteArray::number(param++);
+            names += ", " + col;
+            values += ", " + p;
+            updates += ", " + col + " = excluded." + col;
+            sets += ", " + col + " = " + p;
+        };
+        for (int i = 1; i <= set.fields.size(); ++i) add("f" + QByteArray::number(i));
+        for (int i = 1; i <= set.fields.size(); ++i)
+            if (set.fields[i - 1].indexWidth >= 0) add("x" + QByteArray::number(i));
+        QByteArray sql;
+        switch (putMode) {
+            case put::InsertOnly: sql = "INSERT INTO records(" + names + ") VALUES (" + values + ")"; break;
+            case put::ReplaceOnly: sql = "UPDATE records SET " + sets + " WHERE ukey = ?1"; break;
+            default:
+                sql = "INSERT INTO records(" + names + ") VALUES (" + values +
+                      ") ON CONFLICT(ukey) DO UPDATE SET " + updates;
+                break;
+        }
+        return set.Statement(-10 - putMode, sql, rc);
+    }
+
+    // Runs one write as its own transaction. BEGIN IMMEDIATE takes the write lock first, so a
+    // write never starts as a read that later cannot be upgraded.
+    int WriteStep(OpenSet& set, sqlite3_stmt* s, bool mustChange) {
+        int rc = SQLITE_OK;
+        sqlite3_stmt* begin = set.Statement(-20, "BEGIN IMMEDIATE", rc);
+        sqlite3_stmt* commit = begin ? set.Statement(-21, "COMMIT", rc) : nullptr;
+        if (!commit) return MapError(set.db, rc);
+        rc = sqlite3_step(begin);
+        sqlite3_reset(begin);
+        if (rc != SQLITE_DONE) return MapError(set.db, rc);
+        rc = sqlite3_step(s);
+        int result = rc == SQLITE_DONE ? code::Ok : MapError(set.db, rc);
+        if (result == code::Ok && mustChange && sqlite3_changes(set.db) == 0) result = code::NoRecord;
+        sqlite3_reset(s);
+        if (result == code::Ok) {
+            rc = sqlite3_step(commit);
+            sqlite3_reset(commit);
+            if (rc != SQLITE_DONE) result = MapError(set.db, rc);
+        }
+        if (result != code::Ok && !sqlite3_get_autocommit(set.db)) Exec(set.db, "ROLLBACK");
+        if (result == code::Ok) {
+            set.dirty = true;
+            g_writeStamp.fetch_add(1, std::memory_order_relaxed);
+        }
+        return result;
+    }
+
+    EngineOptions options_;
+    std::map<Handle, std::unique_ptr<OpenSet>> sets_;
+    Handle next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> CreateSqliteEngine(const EngineOptions& options) {
+    return std::make_unique<SqliteEngine>(options);
+}
+
+}  // namespace oravel::isam

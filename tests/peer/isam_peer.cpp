@@ -1,0 +1,110 @@
+// A second program on the same file sets, for tests of what crosses process boundaries:
+// advisory locks, SQLite's busy answer, visibility of writes, a full disk.
+//
+//   isam_peer open NAME MODE        open in a database mode, print the code, hold it until stdin ends
+//   isam_peer hold-write NAME       take SQLite's write lock, print "ready", hold it until stdin ends
+//   isam_peer put NAME KEY TEXT     put a record of text fields (all TEXT), print the code
+//   isam_peer get NAME KEY          exact read, print the code and the first field
+//   isam_peer fill NAME             create, put records until a put fails, print that code,
+//                                   then reopen and print the record count and the
+//                                   number of puts that succeeded
+#include <sqlite3.h>
+
+#include <QFile>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/isam/file_set_files.h"
+#include "platform/isam/isam.h"
+
+using namespace oravel::isam;
+
+namespace {
+
+void WaitForStdinEnd() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+}
+
+Fields TextRecord(Engine& engine, Handle h, const QString& text) {
+    FileInfo info;
+    engine.VmxInfo(h, info);
+    QList<FieldFormat> fields;
+    ParseFormat(info.Format_Text, fields);
+    Fields record;
+    for (const auto& f : fields) {
+        if (f.type == FieldFormat::Integer) record << 1;
+        else if (f.type == FieldFormat::Double) record << 1.0;
+        else record << text;
+    }
+    return record;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string command = argv[1];
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    auto engine = CreateSqliteEngine();
+    Handle h = kNoHandle;
+
+    if (command == "open" && argc == 4) {
+        const int c = engine->VMXOpen(name, 0, std::atoi(argv[3]), h);
+        std::cout << c << std::endl;
+        WaitForStdinEnd();
+        if (c == code::Ok) engine->VMXClose(h);
+        return 0;
+    }
+    if (command == "hold-write") {
+        sqlite3* db = nullptr;
+        const QByteArray path = QFile::encodeName(LocateFileSet(name).database);
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return 1;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 1;
+        std::cout << "ready" << std::endl;
+        WaitForStdinEnd();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    }
+    if (command == "put" && argc == 5) {
+        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        if (c == code::Ok) {
+            c = engine->VMXPut(h, QString::fromLocal8Bit(argv[3]),
+                               TextRecord(*engine, h, QString::fromLocal8Bit(argv[4])), put::Write);
+            if (c == code::Ok) c = engine->VMXFlush(h);
+        }
+        std::cout << c << std::endl;
+        return 0;
+    }
+    if (command == "get" && argc == 4) {
+        int c = engine->VMXOpen(name, 0, Read_Only_Shared, h);
+        QString ik, pk;
+        Fields record;
+        if (c == code::Ok) c = engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[3]), ik, pk, record);
+        std::cout << c << " " << (record.isEmpty() ? "" : record[0].toString().toStdString()) << std::endl;
+        return 0;
+    }
+    if (command == "fill" && argc == 3) {
+        // Meant to run on a small file system of its own: creates the set, writes until a put
+        // fails, then reopens it and counts what survived.
+        engine->VMXCreate(name, 125, 8192, 0, 0, "$");
+        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        const Fields record{QString(500, u'x')};
+        int written = 0;
+        for (; written < 1000000 && c == code::Ok; ++written) {
+            c = engine->VMXPut(h, QString::number(written), record, put::Write);
+        }
+        engine->VMXClose(h);
+        const int reopened = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        FileInfo info;
+        engine->VmxInfo(h, info);
+        std::cout << c << " reopened " << reopened << " records " << info.Record_Count << " written "
+                  << written - 1 << std::endl;
+        return 0;
+    }
+    return 2;
+}

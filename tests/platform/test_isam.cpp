@@ -1,0 +1,505 @@
+// Behaviour of the storage engine as its callers rely on it. The suite takes the engine from a
+// factory, so another backend runs the same cases.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+
+#include "platform/isam/isam.h"
+#include "support/temp_dir.h"
+
+namespace oravel::isam {
+namespace {
+
+using Factory = std::function<std::unique_ptr<Engine>()>;
+
+// A second program on the same files (tests/peer/isam_peer.cpp).
+class Peer {
+public:
+    explicit Peer(const QStringList& args) {
+        process_.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")), args);
+        process_.waitForStarted();
+    }
+    ~Peer() { Stop(); }
+    QString ReadLine() {
+        while (!process_.canReadLine() && process_.state() == QProcess::Running)
+            process_.waitForReadyRead(10000);
+        return QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    void Stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.closeWriteChannel();
+        process_.waitForFinished(10000);
+    }
+    // Runs a peer command to its end and returns what it printed.
+    static QString Run(const QStringList& args) {
+        Peer peer(args);
+        peer.process_.closeWriteChannel();
+        peer.process_.waitForFinished(60000);
+        return QString::fromLocal8Bit(peer.process_.readAllStandardOutput()).trimmed();
+    }
+
+private:
+    QProcess process_;
+};
+
+struct StepResult {
+    int code;
+    QString key;
+    bool operator==(const StepResult&) const = default;
+};
+void PrintTo(const StepResult& r, std::ostream* os) { *os << r.code << " '" << r.key.toStdString() << "'"; }
+
+class EngineTest : public ::testing::TestWithParam<Factory> {
+protected:
+    void SetUp() override { engine = GetParam()(); }
+    void TearDown() override {
+        for (Handle h : opened) engine->VMXClose(h);
+    }
+
+    QString Name(const QString& base) const { return dir.file(base); }
+
+    Handle CreateOpen(const QString& base, const QString& format, int mode = Read_Write_Shared) {
+        EXPECT_EQ(engine->VMXCreate(Name(base), 125, 8192, 0, 0, format), code::Ok);
+        return Open(base, mode);
+    }
+    Handle Open(const QString& base, int mode = Read_Write_Shared) {
+        Handle h = kNoHandle;
+        EXPECT_EQ(engine->VMXOpen(Name(base), 0, mode, h), code::Ok);
+        opened.push_back(h);
+        return h;
+    }
+    int Put(Handle h, const QString& key, const Fields& f, int mode = put::Write) {
+        return engine->VMXPut(h, key, f, mode);
+    }
+    StepResult Get(Handle h, int index, int operation, const QString& key = QString()) {
+        QString ik, pk;
+        Fields rec;
+        const int c = engine->VMXGet(h, index, operation, key, ik, pk, rec);
+        return {c, c == code::Ok ? pk : QString()};
+    }
+    Fields Read(Handle h, const QString& key) {
+        QString ik, pk;
+        Fields rec;
+        EXPECT_EQ(engine->VMXGet(h, 0, op::Exact, key, ik, pk, rec), code::Ok) << key.toStdString();
+        return rec;
+    }
+    QStringList Scan(Handle h, int index = 0) {
+        QStringList keys;
+        engine->VmxBof(h);
+        for (StepResult r; (r = Get(h, index, op::Next)).code == code::Ok;) keys << r.key;
+        return keys;
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    std::vector<Handle> opened;
+};
+
+TEST(FormatTest, ParsesTheRecordFormats) {
+    struct Case {
+        const char* format;
+        const char* shape;  // per field: type letter, then "i<width>" when indexed
+    };
+    const Case cases[] = {
+        {"%$$$$$$X50$%X11$$$", "I T T T T T T Ti50 I Ti11 T T"},
+        {"$$$$X50$%X11$$", "T T T T Ti50 I Ti11 T"},
+        {"#,%,%,$,$,$,$", "D I I T T T T"},
+        {"X$*100,$,$,$", "F100i0 T T T"},
+        {"X$,$*5", "Ti0 F5"},
+    };
+    for (const Case& c : cases) {
+        QList<FieldFormat> fields;
+        ASSERT_TRUE(ParseFormat(c.format, fields)) << c.format;
+        QStringList shape;
+        for (const FieldFormat& f : fields) {
+            QString s = QString("TIDF")[f.type];
+            if (f.type == FieldFormat::FixedText) s += QString::number(f.width);
+            if (f.indexWidth >= 0) s += "i" + QString::number(f.indexWidth);
+            shape << s;
+        }
+        EXPECT_EQ(shape.join(' ').toStdString(), c.shape) << c.format;
+    }
+    for (const char* bad : {"", "X", "$*", "$*0", "A$", "$$X"}) {
+        QList<FieldFormat> fields;
+        EXPECT_FALSE(ParseFormat(bad, fields)) << bad;
+    }
+}
+
+TEST_P(EngineTest, CreateOpenCloseAndFileSetHousekeeping) {
+    Handle h = kNoHandle;
+    EXPECT_EQ(engine->VMXOpen(Name("appt"), 0, Read_Write_Shared, h), code::Missing);
+    EXPECT_EQ(engine->VMXCreate(Name("Appt"), 125, 8192, 0, 0, "Q"), code::InvalidKey);
+    ASSERT_EQ(engine->VMXCreate(Name("Appt"), 125, 8192, 0, 0, "$%"), code::Ok);
+    EXPECT_TRUE(QFile::exists(Name("appt.isd"))) << "created in lower case";
+    EXPECT_EQ(engine->VMXCreate(Name("APPT"), 125, 8192, 0, 0, "$%"), code::Duplicate);
+    EXPECT_TRUE(engine->FileSetExists(Name("APPT")));
+
+    h = Open("APPT");
+    EXPECT_EQ(Put(h, "k", {"text", 7}), code::Ok);
+    EXPECT_EQ(engine->VmxKill(Name("appt")), code::AccessRefused) << "open sets are not deleted";
+    EXPECT_EQ(engine->RenameFileSet(Name("appt"), Name("other")), code::AccessRefused);
+    EXPECT_EQ(engine->VMXClose(h), code::Ok);
+    opened.clear();
+    EXPECT_EQ(engine->VMXClose(h), code::BadHandle);
+    EXPECT_EQ(Put(h, "k", {"text", 7}), code::BadHandle);
+
+    EXPECT_EQ(engine->FileSetFiles(Name("appt")),
+              QStringList({Name("appt.isd"), Name("appt.ism")}));
+    ASSERT_EQ(engine->RenameFileSet(Name("appt"), Name("moved")), code::Ok);
+    EXPECT_FALSE(engine->FileSetExists(Name("appt")));
+    h = Open("moved");
+    EXPECT_EQ(Read(h, "K"), Fields({"text", 7})) << "records travel with the rename";
+    engine->VMXClose(h);
+    opened.clear();
+    EXPECT_EQ(engine->VmxKill(Name("MOVED")), code::Ok);
+    EXPECT_FALSE(engine->FileSetExists(Name("moved")));
+    EXPECT_TRUE(engine->FileSetFiles(Name("moved")).isEmpty());
+    EXPECT_EQ(engine->VmxKill(Name("moved")), code::Missing);
+}
+
+TEST_P(EngineTest, KeysOrderByUpperCasedBytesAndIgnoreCase) {
+    Handle h = CreateOpen("appt", "$");
+    for (const char* key : {"35066", "35065.43750", "35065", "35065.00000", "b", "A", "Äb", "ab"})
+        ASSERT_EQ(Put(h, key, {key}), code::Ok);
+    EXPECT_EQ(Scan(h), QStringList({"35065", "35065.00000", "35065.43750", "35066", "A", "ab",
+                                    "b", "Äb"}));
+    // One key whatever the letter case: insert refused, replace takes the new spelling.
+    EXPECT_EQ(Put(h, "AB", {"upper"}, put::InsertOnly), code::Duplicate);
+    EXPECT_EQ(Read(h, "aB"), Fields({"ab"}));
+    EXPECT_EQ(Put(h, "aB", {"renamed"}, put::Write), code::Ok);
+    EXPECT_EQ(Get(h, 0, op::Exact, "AB"), (StepResult{0, "aB"}));
+    EXPECT_EQ(Get(h, 0, op::Exact, "äB").code, code::Ok);
+}
+
+// Scripted walks over one small file: each case is a sequence of reads and what each returns.
+struct Step {
+    int index;
+    int operation;
+    const char* key;
+    int code;
+    const char* found;  // primary key found, "" when the read fails
+};
+struct WalkCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+TEST_P(EngineTest, ReadOperationsMoveThePositionAsCallersExpect) {
+    // Field 2 is a secondary index of width 3; keys sort A < B < … < F.
+    Handle h = CreateOpen("walk", "$X3$%");
+    const std::pair<const char*, const char*> records[] = {
+        {"A", "aaa1"}, {"B", "b"}, {"C", "AAA2"}, {"D", "ab"}, {"E", "aaa"}, {"F", "c"}};
+    for (auto [key, ix] : records) ASSERT_EQ(Put(h, key, {key, ix, 1}), code::Ok);
+    // Index 2 order (upper-cased, cut to 3, then primary key): AAA:A C E, AB:D, B:B, C:F.
+    const int N = op::Next, P = op::Previous, X = op::Exact;
+    const std::vector<WalkCase> cases = {
+        {"exact hit then next", {{0, X, "c", 0, "C"}, {0, N, "", 0, "D"}, {0, P, "", 0, "C"}}},
+        {"exact miss positions before the next greater key",
+         {{0, X, "BB", 1, ""}, {0, N, "", 0, "C"}}},
+        {"exact miss then previous", {{0, X, "BB", 1, ""}, {0, P, "", 0, "B"}}},
+        {"miss beyond the end", {{0, X, "Z", 1, ""}, {0, N, "", 1, ""}, {0, P, "", 0, "F"}}},
+        {"next past the last", {{0, X, "F", 0, "F"}, {0, N, "", 1, ""}, {0, N, "", 1, ""}}},
+        {"previous before the first", {{0, X, "A", 0, "A"}, {0, P, "", 1, ""}}},
+        {"index exact returns the first duplicate",
+         {{2, X, "aaa", 0, "A"}, {2, N + 32, "aaa", 0, "C"}, {2, N + 32, "AAA", 0, "E"},
+          {2, N + 32, "aaa", 1, ""}, {2, N, "", 0, "D"}}},
+        {"index keys are cut to their width", {{2, X, "aaa999", 0, "A"}}},
+        {"walk of one value stops at the first other value",
+         {{2, X, "ab", 0, "D"}, {2, N + 32, "ab", 1, ""}, {2, N + 32, "ab", 1, ""}}},
+        {"begins-with forwards", {{2, X, "a", 1, ""}, {2, N + 64, "a", 0, "A"},
+                                  {2, N + 64, "a", 0, "C"}, {2, N + 64, "a", 0, "E"},
+                                  {2, N + 64, "a", 0, "D"}, {2, N + 64, "a", 1, ""}}},
+        {"begins-with backwards from a later key",
+         {{2, X + 8192, "b", 0, "B"}, {2, P + 64, "a", 0, "D"}, {2, P + 64, "a", 0, "E"}}},
+        {"at-least backwards ends below the bound",
+         {{0, X, "E", 0, "E"}, {0, P + 2048, "c", 0, "D"}, {0, P + 2048, "c", 0, "C"},
+          {0, P + 2048, "c", 1, ""}, {0, P, "", 0, "B"}}},
+        {"begins-with on the primary key", {{0, X, "", 1, ""}, {0, N + 64, "a", 0, "A"},
+                                            {0, N + 64, "a", 1, ""}}},
+        {"bof and eof", {{0, -1, "", 0, ""}, {0, N, "", 0, "A"}, {0, -2, "", 0, ""},
+                         {0, P, "", 0, "F"}, {2, -2, "", 0, ""}, {2, P, "", 0, "F"}}},
+        {"switching index keeps the record's place",
+         {{0, X, "E", 0, "E"}, {2, N, "", 0, "D"}, {0, N, "", 0, "E"}}},
+        {"invalid index and operation",
+         {{1, X, "A", code::InvalidKey, ""}, {9, X, "A", code::InvalidKey, ""},
+          {0, 3, "A", code::InvalidKey, ""}}},
+    };
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->VmxBof(h);
+        int stepNo = 0;
+        for (const Step& s : c.steps) {
+            ++stepNo;
+            StepResult got;
+            if (s.operation == -1) got = {engine->VmxBof(h), ""};
+            else if (s.operation == -2) got = {engine->VmxEOF(h), ""};
+            else got = Get(h, s.index, s.operation, s.key);
+            EXPECT_EQ(got, (StepResult{s.code, s.found})) << "step " << stepNo;
+        }
+    }
+}
+
+TEST_P(EngineTest, FoundKeysAndKeysOnlyReads) {
+    Handle h = CreateOpen("todo", "$X11$");
+    ASSERT_EQ(Put(h, "A - Call\tJanuary 05, 1996", {"Call", "35069n"}), code::Ok);
+    QString ik, pk;
+    Fields rec{"untouched"};
+    ASSERT_EQ(engine->VMXGet(h, 2, op::Exact + op::KeysOnly, "35069N", ik, pk, rec), code::Ok);
+    EXPECT_EQ(ik, "35069n") << "the index key comes back as written";
+    EXPECT_EQ(pk, "A - Call\tJanuary 05, 1996");
+    EXPECT_EQ(rec, Fields({"untouched"}));
+    ASSERT_EQ(engine->VMXGet(h, 2, op::Exact + op::FillRecord, "35069n", ik, pk, rec), code::Ok);
+    EXPECT_EQ(rec, Fields({"Call", "35069n"}));
+    ASSERT_EQ(engine->VMXGet(h, 0, op::Exact + op::KeysOnly, "a - call\tjanuary 05, 1996", ik, pk, rec),
+              code::Ok);
+    EXPECT_EQ(ik, pk);
+    rec = {"kept"};
+    EXPECT_EQ(engine->VMXGet(h, 0, op::Exact, "nothing", ik, pk, rec), code::NoRecord);
+    EXPECT_EQ(rec, Fields({"kept"})) << "a failed read leaves the record alone";
+}
+
+TEST_P(EngineTest, PutModesDeleteAndFieldTypes) {
+    Handle h = CreateOpen("types", "$%#$*4");
+    struct Case {
+        const char* what;
+        int mode;
+        const char* key;
+        Fields record;
+        int code;
+        Fields stored;  // what the key reads back afterwards
+    };
+    const Case cases[] = {
+        {"write inserts", put::Write, "k", {"a", 1, 1.5, "xy"}, 0, {"a", 1, 1.5, "xy  "}},
+        {"insert-only refuses an existing key", put::InsertOnly, "K", {"b", 2, 2.5, "z"}, 2,
+         {"a", 1, 1.5, "xy  "}},
+        {"write replaces", put::Write, "k", {"c", -3, 0.25, "long text"}, 0,
+         {"c", -3, 0.25, "long"}},
+        {"replace-only replaces", put::ReplaceOnly, "k", {"d", 4, 4.0, ""}, 0, {"d", 4, 4.0, "    "}},
+        {"replace-only needs the key", put::ReplaceOnly, "new", {"e", 5, 5.0, ""}, 1, {}},
+        {"insert-only inserts", put::InsertOnly, "new", {"f", 6, 6.0, "q"}, 0, {"f", 6, 6.0, "q   "}},
+        {"empty key", put::Write, "", {"g", 7, 7.0, ""}, 6, {}},
+        {"wrong field count", put::Write, "short", {"h"}, 6, {}},
+        {"unknown put mode", 3, "k3", {"i", 0, 0.0, ""}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Put(h, c.key, c.record, c.mode), c.code);
+        if (!c.stored.isEmpty()) {
+            EXPECT_EQ(Read(h, c.key), c.stored);
+        }
+    }
+    EXPECT_EQ(engine->VMXDelete(h, "K"), code::Ok);
+    EXPECT_EQ(engine->VMXDelete(h, "k"), code::NoRecord);
+    EXPECT_EQ(Scan(h), QStringList({"new"}));
+    // Text of any length and any character survives.
+    const QString odd = QString("semi;colon 'quote' \"dq\" | bar\n\t") + QChar(0x263A) + QString(5000, 'n');
+    ASSERT_EQ(Put(h, odd, {odd, 0, 0.0, ""}), code::Ok);
+    EXPECT_EQ(Read(h, odd).front().toString(), odd);
+}
+
+TEST_P(EngineTest, FixedWidthIndexMatchesWithoutPadding) {
+    Handle h = CreateOpen("infodocs", "X$*100,$,$,$");
+    ASSERT_EQ(Put(h, "0000000001", {"Smith", "Letter", "/tmp/a", ""}), code::Ok);
+    ASSERT_EQ(Put(h, "0000000002", {"Smith", "Memo", "/tmp/b", ""}), code::Ok);
+    ASSERT_EQ(Put(h, "0000000003", {"Smithers", "Other", "/tmp/c", ""}), code::Ok);
+    EXPECT_EQ(Get(h, 1, op::Exact, "smith"), (StepResult{0, "0000000001"}));
+    EXPECT_EQ(Get(h, 1, op::Next + op::KeyEquals, "smith"), (StepResult{0, "0000000002"}));
+    EXPECT_EQ(Get(h, 1, op::Next + op::KeyEquals, "smith").code, code::NoRecord);
+    EXPECT_EQ(Read(h, "0000000001").front().toString().size(), 100);
+}
+
+TEST_P(EngineTest, EmptyFileAndInfoAndNotes) {
+    Handle h = CreateOpen("empty", "%$$$$$$X50$%X11$$$");
+    EXPECT_EQ(engine->VmxBof(h), code::NoRecord);
+    EXPECT_EQ(engine->VmxEOF(h), code::NoRecord);
+    EXPECT_EQ(Get(h, 0, op::Exact, "35065").code, code::NoRecord);
+    EXPECT_EQ(Get(h, 10, op::Exact, "35065").code, code::NoRecord);
+    EXPECT_EQ(Get(h, 0, op::Next).code, code::NoRecord);
+    FileInfo info;
+    ASSERT_EQ(engine->VmxInfo(h, info), code::Ok);
+    EXPECT_EQ(info.Record_Count, 0);
+    EXPECT_EQ(info.Format_Text, "%$$$$$$X50$%X11$$$");
+
+    QString value = "stale";
+    EXPECT_EQ(engine->VMXReadNote(h, "Version", value), code::NoRecord);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(engine->VMXWriteNote(h, "Version", "4.7"), code::Ok);
+    EXPECT_EQ(engine->VMXWriteNote(h, "Version", "4.8"), code::Ok);
+    EXPECT_EQ(engine->VMXWriteNote(h, "Owner", "John Smith's Data"), code::Ok);
+    EXPECT_EQ(engine->VMXReadNote(h, "Version", value), code::Ok);
+    EXPECT_EQ(value, "4.8");
+    EXPECT_EQ(engine->VMXReadNote(h, "owner", value), code::Ok);
+    EXPECT_EQ(value, "John Smith's Data");
+
+    const Fields appt{1, "January 05, 1996", "10:30 AM", "11:00 AM", "Meet", "red", "", "", 1,
+                      "35069.43750", "00:00", ""};
+    ASSERT_EQ(Put(h, "35069.43750", appt), code::Ok);
+    ASSERT_EQ(engine->VmxInfo(h, info), code::Ok);
+    EXPECT_EQ(info.Record_Count, 1);
+    EXPECT_EQ(engine->VMXFlush(h), code::Ok);
+}
+
+TEST_P(EngineTest, WritesThroughOneHandleShowInAWalkOfAnother) {
+    Handle writer = CreateOpen("shared", "$");
+    Handle reader = Open("shared");
+    for (const char* k : {"a", "b", "c", "d"}) ASSERT_EQ(Put(writer, k, {k}), code::Ok);
+    EXPECT_EQ(Get(reader, 0, op::Exact, "a").code, code::Ok);
+    EXPECT_EQ(Get(reader, 0, op::Next).key, "b");
+    ASSERT_EQ(engine->VMXDelete(writer, "c"), code::Ok);
+    ASSERT_EQ(Put(writer, "bb", {"bb"}), code::Ok);
+    EXPECT_EQ(Get(reader, 0, op::Next).key, "bb");
+    EXPECT_EQ(Get(reader, 0, op::Next).key, "d");
+}
+
+TEST_P(EngineTest, DatabaseModesAndAdvisoryLocks) {
+    CreateOpen("locks", "$");
+    engine->VMXClose(opened.back());
+    opened.clear();
+    struct Case {
+        int held;  // mode another program holds
+        int mode;  // mode we ask for
+        int code;
+    };
+    const Case cases[] = {
+        {Read_Write_Shared, Read_Write_Shared, 0},   {Read_Write_Shared, Read_Only_Shared, 0},
+        {Read_Write_Shared, Read_Write_Exclusive, 3}, {Read_Write_Shared, Read_Only_Exclusive, 3},
+        {Read_Only_Shared, Read_Write_Shared, 0},    {Read_Write_Exclusive, Read_Write_Shared, 3},
+        {Read_Write_Exclusive, Read_Only_Shared, 3}, {Read_Only_Exclusive, Read_Only_Shared, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", asked " << c.mode);
+        Peer peer({"open", Name("locks"), QString::number(c.held)});
+        ASSERT_EQ(peer.ReadLine(), "0");
+        Handle h = kNoHandle;
+        EXPECT_EQ(engine->VMXOpen(Name("locks"), 0, c.mode, h), c.code);
+        if (h != kNoHandle) engine->VMXClose(h);
+    }
+    // Within one program two handles conflict the same way.
+    Handle a = Open("locks", Read_Write_Exclusive);
+    Handle b = kNoHandle;
+    EXPECT_EQ(engine->VMXOpen(Name("locks"), 0, Read_Write_Shared, b), code::AccessRefused);
+    engine->VMXClose(a);
+    opened.clear();
+    EXPECT_EQ(engine->VMXOpen(Name("locks"), 0, Read_Write_Shared, b), code::Ok);
+    engine->VMXClose(b);
+}
+
+TEST_P(EngineTest, ReadOnlyModesCannotWrite) {
+    Handle w = CreateOpen("ro", "$");
+    ASSERT_EQ(Put(w, "kept", {"kept"}), code::Ok);
+    for (int mode : {Read_Only_Shared, Read_Only_Exclusive}) {
+        if (mode == Read_Only_Exclusive) {
+            engine->VMXClose(w);
+            opened.clear();
+        }
+        Handle r = Open("ro", mode);
+        EXPECT_EQ(Read(r, "kept"), Fields({"kept"}));
+        EXPECT_EQ(Put(r, "new", {"new"}), code::ReadOnly);
+        EXPECT_EQ(engine->VMXDelete(r, "kept"), code::ReadOnly);
+        EXPECT_EQ(engine->VMXWriteNote(r, "Owner", "x"), code::ReadOnly);
+        EXPECT_EQ(Scan(r), QStringList({"kept"}));
+        engine->VMXClose(r);
+        opened.erase(std::find(opened.begin(), opened.end(), r));
+    }
+}
+
+TEST_P(EngineTest, BusyIsAnsweredAtOnceNotWaitedOut) {
+    Handle h = CreateOpen("busy", "$");
+    ASSERT_EQ(Put(h, "a", {"a"}), code::Ok);
+    Peer peer({"hold-write", Name("busy")});
+    ASSERT_EQ(peer.ReadLine(), "ready");
+    EXPECT_EQ(Put(h, "b", {"b"}), code::Busy);
+    EXPECT_EQ(engine->VMXDelete(h, "a"), code::Busy);
+    EXPECT_EQ(engine->VMXWriteNote(h, "Version", "4.8"), code::Busy);
+    EXPECT_EQ(Read(h, "a"), Fields({"a"})) << "reading goes on while another program writes";
+    peer.Stop();
+    EXPECT_EQ(Put(h, "b", {"b"}), code::Ok);
+}
+
+TEST_P(EngineTest, EveryPutIsVisibleToOtherProgramsAtOnce) {
+    Handle h = CreateOpen("visible", "$$");
+    ASSERT_EQ(Put(h, "mine", {"written here", ""}), code::Ok);
+    EXPECT_EQ(Peer::Run({"get", Name("visible"), "MINE"}), "0 written here");
+    // And the other way round, also in the middle of a walk that read ahead.
+    for (const char* k : {"a", "b", "c"}) ASSERT_EQ(Put(h, k, {k, ""}), code::Ok);
+    EXPECT_EQ(Get(h, 0, op::Exact, "a").code, code::Ok);
+    EXPECT_EQ(Get(h, 0, op::Next).key, "b");
+    EXPECT_EQ(Peer::Run({"put", Name("visible"), "bb", "theirs"}), "0");
+    QThread::msleep(30);
+    EXPECT_EQ(Get(h, 0, op::Next).key, "bb");
+    EXPECT_EQ(Read(h, "bb").front().toString(), "theirs");
+}
+
+TEST_P(EngineTest, FullDiskIsCodeEleven) {
+    // A small file system of its own, in a private mount namespace, fills up for real.
+    const QString mount = Name("small");
+    QDir().mkpath(mount);
+    const QString script = QString("mount -t tmpfs -o size=1m tmpfs '%1' && exec '%2' fill '%1/full'")
+                               .arg(mount, QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")));
+    QProcess shell;
+    shell.start("unshare", {"-rm", "sh", "-c", script});
+    if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+        GTEST_SKIP() << "no private mount namespace here: " << shell.readAllStandardError().toStdString();
+    const QStringList out = QString::fromLocal8Bit(shell.readAllStandardOutput()).split(' ');
+    ASSERT_EQ(out.size(), 7) << out.join(' ').toStdString();
+    EXPECT_EQ(out[0], "11");
+    EXPECT_EQ(out[2], "0") << "the file set opens again after the disk filled";
+    EXPECT_GT(out[6].trimmed().toInt(), 10);
+    EXPECT_EQ(out[4], out[6].trimmed()) << "every put that succeeded is kept, no other";
+}
+
+TEST_P(EngineTest, DamagedOrForeignFilesAreRefusedUntouched) {
+    // A valid file set to damage.
+    Handle h = CreateOpen("good", "$");
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(Put(h, QString::number(i), {QString(100, 'x')}), code::Ok);
+    engine->VMXClose(h);
+    opened.clear();
+    QFile good(Name("good.isd"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = good.readAll();
+    good.close();
+
+    auto write = [&](const QString& file, const QByteArray& bytes) {
+        QFile f(Name(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("text.isd", "This is not a database at all, just some text.\n");
+    write("empty.isd", "");
+    write("truncated.isd", goodBytes.left(goodBytes.size() / 2));
+    write("header.isd", goodBytes.left(100));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(Name("foreign.isd")).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE people(name TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    for (const char* name : {"text", "empty", "truncated", "header", "foreign"}) {
+        SCOPED_TRACE(name);
+        QFile f(Name(QString(name) + ".isd"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        Handle d = kNoHandle;
+        const int c = engine->VMXOpen(Name(name), 0, Read_Write_Shared, d);
+        EXPECT_EQ(c, code::Damaged);
+        EXPECT_EQ(d, kNoHandle);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "the file is left exactly as it was";
+        EXPECT_FALSE(QFile::exists(Name(QString(name) + ".isd-wal")));
+        EXPECT_EQ(engine->VMXCreate(Name(name), 125, 8192, 0, 0, "$"), code::Duplicate)
+            << "never recreated over the user's file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, EngineTest, ::testing::Values(Factory([] {
+                             return CreateSqliteEngine();
+                         })));
+
+}  // namespace
+}  // namespace oravel::isam
