@@ -5,6 +5,9 @@
 //   isam_peer hold-write NAME       take SQLite's write lock, print "ready", hold it until stdin ends
 //   isam_peer put NAME KEY TEXT     put a record of text fields (all TEXT), print the code
 //   isam_peer get NAME KEY          exact read, print the code and the first field
+//   isam_peer put-many NAME PREFIX N  put N records PREFIX0.., retrying while busy, flush each;
+//                                   print how many succeeded
+//   isam_peer write-forever NAME    put + flush records 0, 1, 2…, printing each key once flushed
 //   isam_peer fill NAME             create, put records until a put fails, print that code,
 //                                   then reopen and print the record count and the
 //                                   number of puts that succeeded
@@ -86,6 +89,30 @@ int main(int argc, char** argv) {
         Fields record;
         if (c == code::Ok) c = engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[3]), ik, pk, record);
         std::cout << c << " " << (record.isEmpty() ? "" : record[0].toString().toStdString()) << std::endl;
+        return 0;
+    }
+    if ((command == "put-many" && argc == 5) || (command == "write-forever" && argc == 3)) {
+        const bool endless = command == "write-forever";
+        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        if (c != code::Ok) {
+            std::cout << "open " << c << std::endl;
+            return 0;
+        }
+        const QString prefix = endless ? QString() : QString::fromLocal8Bit(argv[3]);
+        const long count = endless ? -1 : std::atol(argv[4]);
+        const Fields record = TextRecord(*engine, h, "written by " + prefix);
+        long ok = 0;
+        for (long i = 0; count < 0 || i < count; ++i) {
+            const QString key = prefix + QString::number(i);
+            do {
+                c = engine->VMXPut(h, key, record, put::Write);
+            } while (c == code::Busy);
+            if (c == code::Ok) c = engine->VMXFlush(h);
+            if (c != code::Ok) continue;
+            ++ok;
+            if (endless) std::cout << key.toStdString() << std::endl;
+        }
+        std::cout << ok << std::endl;
         return 0;
     }
     if (command == "fill" && argc == 3) {

@@ -1,6 +1,7 @@
 // Behaviour of the storage engine as its callers rely on it. The suite takes the engine from a
 // factory, so another backend runs the same cases.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -154,6 +155,18 @@ TEST_P(EngineTest, CreateOpenCloseAndFileSetHousekeeping) {
     EXPECT_FALSE(engine->FileSetExists(Name("appt")));
     h = Open("moved");
     EXPECT_EQ(Read(h, "K"), Fields({"text", 7})) << "records travel with the rename";
+    engine->VMXClose(h);
+    opened.clear();
+
+    Handle n = CreateOpen("newer", "$%");
+    ASSERT_EQ(Put(n, "fresh", {"copy", 8}), code::Ok);
+    EXPECT_EQ(engine->ReplaceFileSet(Name("newer"), Name("moved")), code::AccessRefused);
+    engine->VMXClose(n);
+    opened.clear();
+    ASSERT_EQ(engine->ReplaceFileSet(Name("newer"), Name("moved")), code::Ok);
+    EXPECT_FALSE(engine->FileSetExists(Name("newer")));
+    h = Open("moved");
+    EXPECT_EQ(Scan(h), QStringList({"fresh"})) << "the new set took the old one's place";
     engine->VMXClose(h);
     opened.clear();
     EXPECT_EQ(engine->VmxKill(Name("MOVED")), code::Ok);
@@ -433,6 +446,37 @@ TEST_P(EngineTest, EveryPutIsVisibleToOtherProgramsAtOnce) {
     QThread::msleep(30);
     EXPECT_EQ(Get(h, 0, op::Next).key, "bb");
     EXPECT_EQ(Read(h, "bb").front().toString(), "theirs");
+}
+
+TEST_P(EngineTest, ProgramsWritingAtOnceLoseNothing) {
+    CreateOpen("contended", "$$");
+    Peer a({"put-many", Name("contended"), "a", "300"});
+    Peer b({"put-many", Name("contended"), "b", "300"});
+    EXPECT_EQ(a.ReadLine(), "300");
+    EXPECT_EQ(b.ReadLine(), "300");
+    FileInfo info;
+    ASSERT_EQ(engine->VmxInfo(opened.back(), info), code::Ok);
+    EXPECT_EQ(info.Record_Count, 600);
+}
+
+TEST_P(EngineTest, KilledWriterLeavesEveryFlushedRecord) {
+    CreateOpen("killed", "$");
+    engine->VMXClose(opened.back());
+    opened.clear();
+    QProcess writer;
+    writer.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")), {"write-forever", Name("killed")});
+    ASSERT_TRUE(writer.waitForStarted());
+    QStringList flushed;
+    while (flushed.size() < 200 && writer.state() == QProcess::Running) {
+        if (!writer.canReadLine()) writer.waitForReadyRead(5000);
+        while (writer.canReadLine()) flushed << QString::fromLocal8Bit(writer.readLine()).trimmed();
+    }
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+    writer.readAllStandardOutput();  // lines written after the last one read are not counted
+    ASSERT_GE(flushed.size(), 200);
+    Handle h = Open("killed");
+    for (const QString& key : flushed) EXPECT_EQ(Get(h, 0, op::Exact, key).code, code::Ok) << key.toStdString();
 }
 
 TEST_P(EngineTest, FullDiskIsCodeEleven) {

@@ -56,6 +56,12 @@ public:
     virtual void SetPointer(Pointer pointer) = 0;
     // Lets pending window and timer events run (the busy retry calls it between attempts).
     virtual void ProcessEvents() = 0;
+    // Lets events run for up to `milliseconds`, waiting for them instead of spinning; used
+    // between attempts of a busy retry.
+    virtual void ProcessEventsFor(int milliseconds) {
+        (void)milliseconds;
+        ProcessEvents();
+    }
 
     virtual QDateTime Now() const = 0;
     virtual void Beep() = 0;

@@ -119,6 +119,9 @@ public:
     virtual bool FileSetExists(const QString& name) = 0;
     // Renames file set `from` to `to` (full paths without extension); code 2 if `to` exists.
     virtual int RenameFileSet(const QString& from, const QString& to) = 0;
+    // Puts file set `from` in the place of the existing set `to` in one atomic step, so a crash
+    // leaves either the old or the new set under that name, never neither.
+    virtual int ReplaceFileSet(const QString& from, const QString& to) = 0;
     // The files that make up a closed file set on disk, for copying it whole.
     virtual QStringList FileSetFiles(const QString& name) = 0;
 };

@@ -634,6 +634,28 @@ public:
         return ok ? code::Ok : code::OpenFailed;
     }
 
+    int ReplaceFileSet(const QString& from, const QString& to) override {
+        const FileSetPaths src = LocateFileSet(from);
+        const FileSetPaths dst = LocateFileSet(to);
+        if (!src.exists || !dst.exists) return code::Missing;
+        if (IsOpenHere(src.database) || IsOpenHere(dst.database)) return code::AccessRefused;
+        int srcFd = -1, dstFd = -1;
+        if (int c = TakeLock(src, Read_Write_Exclusive, srcFd); c != code::Ok) return c;
+        if (int c = TakeLock(dst, Read_Write_Exclusive, dstFd); c != code::Ok) {
+            if (srcFd >= 0) ::close(srcFd);
+            return c;
+        }
+        // A log or journal of the old set would be applied to the new one: it goes first. The
+        // new set was closed cleanly by its builder, so it has none of its own.
+        for (const QString& side : SideFiles(dst.database)) QFile::remove(side);
+        const bool ok = ::rename(QFile::encodeName(src.database).constData(),
+                                 QFile::encodeName(dst.database).constData()) == 0;
+        if (ok) QFile::remove(src.lock);
+        if (srcFd >= 0) ::close(srcFd);
+        if (dstFd >= 0) ::close(dstFd);
+        return ok ? code::Ok : code::OpenFailed;
+    }
+
     QStringList FileSetFiles(const QString& name) override {
         const FileSetPaths paths = LocateFileSet(name);
         QStringList files;

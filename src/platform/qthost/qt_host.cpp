@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 namespace oravel {
@@ -77,6 +79,12 @@ void QtHost::SetPointer(Pointer pointer) {
 }
 
 void QtHost::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void QtHost::ProcessEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 QDateTime QtHost::Now() const { return QDateTime::currentDateTime(); }
 

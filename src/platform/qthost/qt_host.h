@@ -19,6 +19,7 @@ public:
                                  const QString& defaultText) override;
     void SetPointer(Pointer pointer) override;
     void ProcessEvents() override;
+    void ProcessEventsFor(int milliseconds) override;
     QDateTime Now() const override;
     void Beep() override;
     bool PlaySound(const QString& file) override;

@@ -1,0 +1,807 @@
+#include "platform/text/datetext.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace oravel {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr int kSecondsPerDay = 86400;
+// Years 100 to 9999, the range the stored formats can express.
+constexpr double kMinSerial = -657434.0;
+constexpr double kMaxSerial = 2958466.0;
+
+// Records hold English names whatever the user's locale.
+constexpr std::array<const char*, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 7> kDayNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                  "Friday", "Saturday", "Sunday"};
+
+std::optional<QLocale>& LocaleOverride() {
+    static std::optional<QLocale> locale;
+    return locale;
+}
+
+// Splits a serial into its day and the second of that day, rounding to the nearest second; a
+// time within half a second of midnight belongs to the next day.
+bool SplitSerial(double serial, qint64& day, int& second) {
+    if (!std::isfinite(serial) || serial < kMinSerial || serial >= kMaxSerial) return false;
+    const double whole = std::floor(serial);
+    qint64 seconds = std::llround((serial - whole) * kSecondsPerDay);
+    day = static_cast<qint64>(whole);
+    if (seconds >= kSecondsPerDay) {
+        ++day;
+        seconds -= kSecondsPerDay;
+    }
+    second = static_cast<int>(seconds);
+    return true;
+}
+
+QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+// Qt's CLDR data may put no-break spaces into times; records and tests expect plain blanks.
+QString PlainSpaces(QString text) {
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
+}
+
+// Locale short date with a four-digit year, so that reading it back never guesses a century.
+QString ShortDateText(const QDate& date) {
+    const QLocale locale = TextLocale();
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) {
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    }
+    return PlainSpaces(locale.toString(date, format));
+}
+
+QString LongDateText(const QDate& date) {
+    const QLocale locale = TextLocale();
+    return PlainSpaces(locale.toString(date, locale.dateFormat(QLocale::LongFormat)));
+}
+
+// Locale long time without its time zone: serials carry none.
+QString LongTimeText(const QTime& time) {
+    const QLocale locale = TextLocale();
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString stripped;
+    bool quoted = false;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) {
+            while (stripped.endsWith(QLatin1Char(' '))) stripped.chop(1);
+            continue;
+        }
+        stripped += c;
+    }
+    return PlainSpaces(locale.toString(time, stripped.trimmed()));
+}
+
+QString AmPm(const QTime& time) {
+    const QLocale locale = TextLocale();
+    return time.hour() < 12 ? locale.amText() : locale.pmText();
+}
+
+QString GeneralDateText(double serial, const QDate& date, const QTime& time) {
+    if (serial < 1 && serial >= 0) return LongTimeText(time);
+    if (time == QTime(0, 0)) return ShortDateText(date);
+    return ShortDateText(date) + QLatin1Char(' ') + LongTimeText(time);
+}
+
+bool IsNumericFormat(const QString& format) {
+    if (format.isEmpty()) return false;
+    for (QChar c : format) {
+        if (c != QLatin1Char('0') && c != QLatin1Char('#') && c != QLatin1Char('.')) return false;
+    }
+    return true;
+}
+
+// One piece of a date pattern after reading the format string.
+struct PatternPart {
+    char code = 0;  // d m y h n s w q c t, 'A' for AM/PM, 0 for literal text
+    int count = 0;  // run length: "dd" is 2
+    QString text;   // literal text, or the AM/PM spelling ("AM/PM", "am/pm", "A/P", "AMPM")
+};
+
+std::vector<PatternPart> ReadPattern(const QString& format) {
+    std::vector<PatternPart> parts;
+    auto literal = [&parts](const QString& text) {
+        if (!parts.empty() && parts.back().code == 0) {
+            parts.back().text += text;
+        } else {
+            parts.push_back({0, 0, text});
+        }
+    };
+    const int n = format.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = format[i];
+        const char lower = c.toLower().toLatin1();
+        bool matched = false;
+        for (const char* ampm : {"AM/PM", "A/P", "AMPM"}) {
+            const QLatin1String word(ampm);
+            if (format.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
+                parts.push_back({'A', 0, format.mid(i, word.size())});
+                i += word.size();
+                matched = true;
+                break;
+            }
+        }
+        if (matched) continue;
+        if (c == QLatin1Char('"')) {
+            const int end = format.indexOf(QLatin1Char('"'), i + 1);
+            const int stop = end < 0 ? n : end;
+            literal(format.mid(i + 1, stop - i - 1));
+            i = stop + 1;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n) literal(format.mid(i + 1, 1));
+            i += 2;
+            continue;
+        }
+        int run = 1;
+        while (i + run < n && format[i + run].toLower() == c.toLower()) ++run;
+        int longest = 0;
+        switch (lower) {
+            case 'd':
+                longest = 6;
+                break;
+            case 'm':
+                longest = 4;
+                break;
+            case 'y':
+                longest = run >= 4 ? 4 : (run >= 2 ? 2 : 1);
+                break;
+            case 'h':
+            case 'n':
+            case 's':
+            case 'w':
+                longest = 2;
+                break;
+            case 'q':
+            case 'c':
+                longest = 1;
+                break;
+            case 't':
+                longest = run == 5 ? 5 : 0;
+                break;
+            default:
+                break;
+        }
+        if (longest == 0) {
+            literal(format.mid(i, run));
+            i += run;
+            continue;
+        }
+        const int take = std::min(run, longest);
+        parts.push_back({lower, take, {}});
+        i += take;
+    }
+    // "m" and "mm" mean minutes right after an hour or right before seconds ("HH:MM", "mm:ss").
+    char previous = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        PatternPart& part = parts[k];
+        if (part.code == 0) continue;
+        if (part.code == 'm' && part.count <= 2) {
+            char next = 0;
+            for (size_t j = k + 1; j < parts.size() && next == 0; ++j) next = parts[j].code;
+            if (previous == 'h' || next == 's') part.code = 'n';
+        }
+        previous = part.code;
+    }
+    return parts;
+}
+
+QString FormatPattern(double serial, const QString& format, const QDate& date, const QTime& time) {
+    const std::vector<PatternPart> parts = ReadPattern(format);
+    bool twelveHour = false;
+    for (const PatternPart& part : parts) twelveHour = twelveHour || part.code == 'A';
+    QString out;
+    for (const PatternPart& part : parts) {
+        switch (part.code) {
+            case 0:
+                out += part.text;
+                break;
+            case 'd':
+                switch (part.count) {
+                    case 1:
+                        out += QString::number(date.day());
+                        break;
+                    case 2:
+                        out += TwoDigits(date.day());
+                        break;
+                    case 3:
+                        out += QLatin1String(kDayNames[date.dayOfWeek() - 1]).left(3);
+                        break;
+                    case 4:
+                        out += QLatin1String(kDayNames[date.dayOfWeek() - 1]);
+                        break;
+                    case 5:
+                        out += ShortDateText(date);
+                        break;
+                    default:
+                        out += LongDateText(date);
+                        break;
+                }
+                break;
+            case 'm':
+                switch (part.count) {
+                    case 1:
+                        out += QString::number(date.month());
+                        break;
+                    case 2:
+                        out += TwoDigits(date.month());
+                        break;
+                    case 3:
+                        out += QLatin1String(kMonthNames[date.month() - 1]).left(3);
+                        break;
+                    default:
+                        out += QLatin1String(kMonthNames[date.month() - 1]);
+                        break;
+                }
+                break;
+            case 'y':
+                if (part.count == 1) {
+                    out += QString::number(date.dayOfYear());
+                } else if (part.count == 2) {
+                    out += TwoDigits(date.year() % 100);
+                } else {
+                    out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+                }
+                break;
+            case 'h': {
+                int hour = time.hour();
+                if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+                out += part.count == 1 ? QString::number(hour) : TwoDigits(hour);
+                break;
+            }
+            case 'n':
+                out += part.count == 1 ? QString::number(time.minute()) : TwoDigits(time.minute());
+                break;
+            case 's':
+                out += part.count == 1 ? QString::number(time.second()) : TwoDigits(time.second());
+                break;
+            case 'w':
+                if (part.count == 1) {
+                    out += QString::number(date.dayOfWeek() % 7 + 1);  // Sunday is 1
+                } else {
+                    // Week 1 holds 1 January; weeks start on Sunday.
+                    const int jan1 = QDate(date.year(), 1, 1).dayOfWeek() % 7;
+                    out += QString::number((date.dayOfYear() - 1 + jan1) / 7 + 1);
+                }
+                break;
+            case 'q':
+                out += QString::number((date.month() - 1) / 3 + 1);
+                break;
+            case 'c':
+                out += GeneralDateText(serial, date, time);
+                break;
+            case 't':
+                out += LongTimeText(time);
+                break;
+            case 'A': {
+                const bool am = time.hour() < 12;
+                const QString& spelling = part.text;
+                if (spelling.compare(QLatin1String("AMPM"), Qt::CaseInsensitive) == 0) {
+                    out += AmPm(time);
+                } else if (spelling.size() == 3) {  // A/P
+                    out += am ? spelling[0] : spelling[2];
+                } else {
+                    out += am ? spelling.left(2) : spelling.mid(3, 2);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+// ---- The lenient reader ----------------------------------------------------------------------
+
+enum class TokenKind { Number, Word, Separator };
+
+struct Token {
+    explicit Token(TokenKind k) : kind(k) {}
+    TokenKind kind;
+    int value = 0;   // number value
+    int digits = 0;  // number of digits as typed ("05" has 2)
+    QString word;    // lower-case letters
+    QChar separator;
+};
+
+constexpr int kMaxTextLength = 100;  // far longer than any date someone types
+constexpr int kMaxDigits = 9;        // keeps every number inside an int
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+std::optional<std::vector<Token>> Tokenize(const QString& text) {
+    std::vector<Token> tokens;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (IsAsciiDigit(c)) {
+            Token token(TokenKind::Number);
+            while (i < n && IsAsciiDigit(text[i])) {
+                if (++token.digits > kMaxDigits) return std::nullopt;
+                token.value = token.value * 10 + (text[i].unicode() - '0');
+                ++i;
+            }
+            tokens.push_back(token);
+        } else if (c.isLetter()) {
+            Token token(TokenKind::Word);
+            while (i < n && text[i].isLetter()) token.word += text[i++].toLower();
+            // "a.m." and "p.m." are one word.
+            if ((token.word == QLatin1String("a") || token.word == QLatin1String("p")) &&
+                i + 1 < n && text[i] == QLatin1Char('.') && text[i + 1].toLower() == 'm') {
+                token.word += QLatin1Char('m');
+                i += 2;
+                if (i < n && text[i] == QLatin1Char('.')) ++i;
+            }
+            tokens.push_back(token);
+        } else if (QStringLiteral("/-.,:").contains(c)) {
+            Token token(TokenKind::Separator);
+            token.separator = c;
+            tokens.push_back(token);
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return tokens;
+}
+
+bool IsSeparator(const Token& token, char c) {
+    return token.kind == TokenKind::Separator && token.separator == QLatin1Char(c);
+}
+
+// 1 for an AM word, 2 for a PM word, 0 otherwise.
+int AmPmWord(const Token& token) {
+    if (token.kind != TokenKind::Word) return 0;
+    const QLocale locale = TextLocale();
+    if (token.word == QLatin1String("am") || token.word == QLatin1String("a") ||
+        token.word == locale.amText().toLower())
+        return 1;
+    if (token.word == QLatin1String("pm") || token.word == QLatin1String("p") ||
+        token.word == locale.pmText().toLower())
+        return 2;
+    return 0;
+}
+
+bool NameMatches(const QString& word, const QString& name) {
+    const QString lower = name.toLower();
+    return !lower.isEmpty() && (word == lower || (word.size() == 3 && lower.startsWith(word)));
+}
+
+// Month 1-12 for an English or locale month name, full or in three letters; 0 otherwise.
+int MonthWord(const QString& word) {
+    const QLocale locale = TextLocale();
+    for (int m = 1; m <= 12; ++m) {
+        if (NameMatches(word, QLatin1String(kMonthNames[m - 1])) ||
+            NameMatches(word, locale.monthName(m, QLocale::LongFormat)) ||
+            word == locale.monthName(m, QLocale::ShortFormat).toLower())
+            return m;
+    }
+    return word == QLatin1String("sept") ? 9 : 0;
+}
+
+bool IsDayWord(const QString& word) {
+    const QLocale locale = TextLocale();
+    for (int d = 1; d <= 7; ++d) {
+        if (NameMatches(word, QLatin1String(kDayNames[d - 1])) ||
+            NameMatches(word, locale.dayName(d, QLocale::LongFormat)) ||
+            word == locale.dayName(d, QLocale::ShortFormat).toLower())
+            return true;
+    }
+    return false;
+}
+
+// Reads the time that starts at tokens[start], if one does: "10:30", "10:30:15", "10:30 AM",
+// "10am". `end` is set past its last token.
+std::optional<std::optional<QTime>> ReadTime(const std::vector<Token>& tokens, size_t start,
+                                             size_t& end) {
+    const size_t n = tokens.size();
+    if (tokens[start].kind != TokenKind::Number) return std::nullopt;
+    int parts[3] = {tokens[start].value, 0, 0};
+    int digits[3] = {tokens[start].digits, 2, 2};
+    size_t i = start + 1;
+    int count = 1;
+    while (count < 3 && i + 1 < n && IsSeparator(tokens[i], ':') &&
+           tokens[i + 1].kind == TokenKind::Number) {
+        parts[count] = tokens[i + 1].value;
+        digits[count] = tokens[i + 1].digits;
+        ++count;
+        i += 2;
+    }
+    const int ampm = i < n ? AmPmWord(tokens[i]) : 0;
+    if (count == 1 && ampm == 0) return std::nullopt;  // a lone number is not a time
+    if (ampm != 0) ++i;
+    end = i;
+    int hour = parts[0];
+    for (int d : digits) {
+        if (d > 2) return std::optional<QTime>();
+    }
+    if (ampm != 0) {
+        if (hour < 1 || hour > 12) {
+            if (!(hour == 0 && ampm == 1)) return std::optional<QTime>();
+        }
+        hour = hour % 12 + (ampm == 2 ? 12 : 0);
+    }
+    if (hour > 23 || parts[1] > 59 || parts[2] > 59) return std::optional<QTime>();
+    return std::optional<QTime>(QTime(hour, parts[1], parts[2]));
+}
+
+// A number or month name of the date part, in the order typed.
+struct DateItem {
+    bool isMonthName = false;
+    int value = 0;
+    int digits = 0;
+};
+
+std::optional<int> YearOf(const DateItem& item) {
+    if (item.isMonthName || item.digits > 4) return std::nullopt;
+    if (item.digits <= 2) return item.value < 30 ? 2000 + item.value : 1900 + item.value;
+    if (item.value < 100) return std::nullopt;
+    return item.value;
+}
+
+std::optional<int> SmallNumber(const DateItem& item) {
+    if (item.isMonthName || item.digits > 2) return std::nullopt;
+    return item.value;
+}
+
+// The order of day, month and year in the locale's numeric dates, e.g. "mdy".
+QString NumericDateOrder() {
+    const QString format = TextLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype d = format.indexOf(QLatin1Char('d'));
+    const qsizetype m = format.indexOf(QLatin1Char('M'));
+    const qsizetype y = format.indexOf(QLatin1Char('y'));
+    if (d < 0 || m < 0 || y < 0) return QStringLiteral("mdy");
+    if (y < m && m < d) return QStringLiteral("ymd");
+    if (d < m) return QStringLiteral("dmy");
+    return QStringLiteral("mdy");
+}
+
+// Builds the day from what was typed; `today` gives the year when none is typed.
+std::optional<QDate> ReadDate(const std::vector<DateItem>& items, const QDate& today) {
+    std::optional<int> day, month, year;
+    int monthNames = 0;
+    size_t monthAt = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].isMonthName) {
+            ++monthNames;
+            monthAt = i;
+        }
+    }
+    if (monthNames > 1 || items.size() < 2 || items.size() > 3) return std::nullopt;
+    if (monthNames == 1) {
+        month = items[monthAt].value;
+        if (items.size() == 2) {
+            const DateItem& other = items[monthAt == 0 ? 1 : 0];
+            if (other.digits <= 2 && other.value >= 1 && other.value <= 31) {
+                day = other.value;  // "Jan 5", "5 Jan"
+            } else if (monthAt == 0) {
+                year = YearOf(other);  // "January 1996"
+                day = 1;
+                if (!year) return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+        } else if (monthAt == 0) {  // "January 05, 1996"
+            day = SmallNumber(items[1]);
+            year = YearOf(items[2]);
+        } else if (monthAt == 1) {
+            if (items[0].digits >= 3) {  // "1996 Jan 05"
+                year = YearOf(items[0]);
+                day = SmallNumber(items[2]);
+            } else {  // "5 January 1996"
+                day = SmallNumber(items[0]);
+                year = YearOf(items[2]);
+            }
+        } else {
+            return std::nullopt;
+        }
+        if (!day || (items.size() == 3 && !year)) return std::nullopt;
+    } else {
+        QString order = items[0].digits >= 3 ? QStringLiteral("ymd") : NumericDateOrder();
+        if (items.size() == 2) order.remove(QLatin1Char('y'));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const QChar which = order[static_cast<qsizetype>(i)];
+            if (which == QLatin1Char('y')) {
+                year = YearOf(items[i]);
+                if (!year) return std::nullopt;
+            } else {
+                const std::optional<int> value = SmallNumber(items[i]);
+                if (!value) return std::nullopt;
+                (which == QLatin1Char('d') ? day : month) = value;
+            }
+        }
+    }
+    if (!year) {
+        if (!today.isValid()) return std::nullopt;
+        year = today.year();
+    }
+    if (!day || !month || !QDate::isValid(*year, *month, *day)) return std::nullopt;
+    return QDate(*year, *month, *day);
+}
+
+// Digits of round(|value| * 10^decimals), rounding half away from zero on the value's shortest
+// 15-digit decimal form, so that 2.675 rounds up the way it reads.
+std::string ScaledDigits(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    std::string mantissa;
+    const char* p = buffer;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p != '.') mantissa += *p;
+    }
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    const long keep = static_cast<long>(exponent) + decimals + 1;
+    if (keep < 0) return "0";
+    std::string kept = mantissa.substr(0, static_cast<size_t>(std::min<long>(keep, 15)));
+    if (keep > 15) kept.append(static_cast<size_t>(keep - 15), '0');
+    if (keep < 15 && mantissa[static_cast<size_t>(keep)] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
+        if (i < 0) {
+            kept.insert(kept.begin(), '1');
+        } else {
+            ++kept[static_cast<size_t>(i)];
+        }
+    }
+    const size_t first = kept.find_first_not_of('0');
+    return first == std::string::npos ? "0" : kept.substr(first);
+}
+
+}  // namespace
+
+double SerialFromDate(const QDate& date) {
+    return date.isValid() ? static_cast<double>(kEpoch.daysTo(date)) : 0.0;
+}
+
+double SerialFromTime(const QTime& time) {
+    return time.isValid() ? time.msecsSinceStartOfDay() / (1000.0 * kSecondsPerDay) : 0.0;
+}
+
+double SerialFromDateTime(const QDate& date, const QTime& time) {
+    return SerialFromDate(date) + SerialFromTime(time);
+}
+
+double SerialFromDateTime(const QDateTime& moment) {
+    return SerialFromDateTime(moment.date(), moment.time());
+}
+
+QDate DateFromSerial(double serial) {
+    qint64 day = 0;
+    int second = 0;
+    if (!SplitSerial(serial, day, second)) return {};
+    return kEpoch.addDays(day);
+}
+
+QTime TimeFromSerial(double serial) {
+    qint64 day = 0;
+    int second = 0;
+    if (!SplitSerial(serial, day, second)) return {};
+    return QTime(0, 0).addSecs(second);
+}
+
+QDateTime DateTimeFromSerial(double serial) {
+    qint64 day = 0;
+    int second = 0;
+    if (!SplitSerial(serial, day, second)) return {};
+    return QDateTime(kEpoch.addDays(day), QTime(0, 0).addSecs(second));
+}
+
+QString FormatSerial(double serial, const QString& format) {
+    if (IsNumericFormat(format)) return FormatNumber(serial, format);
+    qint64 day = 0;
+    int second = 0;
+    if (!SplitSerial(serial, day, second)) return {};
+    const QDate date = kEpoch.addDays(day);
+    const QTime time = QTime(0, 0).addSecs(second);
+    const QString name = format.trimmed();
+    auto is = [&name](const char* named) {
+        return name.compare(QLatin1String(named), Qt::CaseInsensitive) == 0;
+    };
+    if (is("General Date")) return GeneralDateText(serial, date, time);
+    if (is("Long Date")) return LongDateText(date);
+    if (is("Medium Date")) {
+        return PlainSpaces(TextLocale().toString(date, QStringLiteral("dd-MMM-yy")));
+    }
+    if (is("Short Date")) return ShortDateText(date);
+    if (is("Long Time")) return LongTimeText(time);
+    if (is("Medium Time")) return FormatPattern(serial, QStringLiteral("hh:nn AMPM"), date, time);
+    if (is("Short Time")) return FormatPattern(serial, QStringLiteral("HH:nn"), date, time);
+    return FormatPattern(serial, format, date, time);
+}
+
+QString FormatDate(const QDate& date, const QString& format) {
+    if (!date.isValid()) return {};
+    return FormatSerial(SerialFromDate(date), format);
+}
+
+QString FormatNumber(double value, const QString& format) {
+    if (!std::isfinite(value)) return {};
+    const auto isPlaceholder = [](QChar c) {
+        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.');
+    };
+    qsizetype first = 0;
+    while (first < format.size() && !isPlaceholder(format[first])) ++first;
+    qsizetype last = format.size();
+    while (last > first && !isPlaceholder(format[last - 1])) --last;
+    const QString prefix = format.left(first);
+    const QString suffix = format.mid(last);
+    const QString digits = format.mid(first, last - first);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? digits : digits.left(point);
+    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    const int minWhole = static_cast<int>(whole.count(QLatin1Char('0')));
+    const int decimals =
+        static_cast<int>(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
+    int minDecimals = 0;
+    while (minDecimals < fraction.size() && fraction[minDecimals] == QLatin1Char('0')) {
+        ++minDecimals;
+    }
+
+    const std::string scaled = ScaledDigits(value, decimals);
+    const bool negative = value < 0 && scaled != "0";
+    std::string padded = scaled;
+    if (padded.size() < static_cast<size_t>(decimals) + 1) {
+        padded.insert(0, static_cast<size_t>(decimals) + 1 - padded.size(), '0');
+    }
+    std::string wholeDigits = padded.substr(0, padded.size() - static_cast<size_t>(decimals));
+    std::string fractionDigits = padded.substr(padded.size() - static_cast<size_t>(decimals));
+    if (wholeDigits == "0" && minWhole == 0) wholeDigits.clear();
+    if (wholeDigits.size() < static_cast<size_t>(minWhole)) {
+        wholeDigits.insert(0, static_cast<size_t>(minWhole) - wholeDigits.size(), '0');
+    }
+    while (fractionDigits.size() > static_cast<size_t>(minDecimals) &&
+           fractionDigits.back() == '0') {
+        fractionDigits.pop_back();
+    }
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += prefix + QLatin1String(wholeDigits.c_str());
+    if (point >= 0) out += QLatin1Char('.') + QLatin1String(fractionDigits.c_str());
+    return out + suffix;
+}
+
+QString NumberText(double value) {
+    if (!std::isfinite(value)) return {};
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value == 0 ? 0.0 : value);
+    QString text = QLatin1String(buffer);
+    // No zero before the point: " .5", "-.25".
+    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+    if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
+    return value < 0 ? text : QLatin1Char(' ') + text;
+}
+
+double TextValue(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    QString number;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) number += text[i++];
+    bool anyDigit = false;
+    while (i < n && IsAsciiDigit(text[i])) {
+        number += text[i++];
+        anyDigit = true;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        number += text[i++];
+        while (i < n && IsAsciiDigit(text[i])) {
+            number += text[i++];
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit) return 0.0;
+    // An exponent counts only when digits follow it ("1E3" is 1000, "2East" is 2).
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) {
+            exponent += text[j++];
+        }
+        if (j < n && IsAsciiDigit(text[j])) {
+            while (j < n && IsAsciiDigit(text[j])) exponent += text[j++];
+            number += exponent;
+        }
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+double ParsedDateTime::serial() const {
+    return (date ? SerialFromDate(*date) : 0.0) + (time ? SerialFromTime(*time) : 0.0);
+}
+
+std::optional<ParsedDateTime> ParseDateTime(const QString& text, const QDate& today) {
+    if (text.size() > kMaxTextLength) return std::nullopt;
+    const std::optional<std::vector<Token>> tokenized = Tokenize(text);
+    if (!tokenized || tokenized->empty()) return std::nullopt;
+    const std::vector<Token>& tokens = *tokenized;
+
+    // The time: the first run that reads as one; a second one makes the text unreadable.
+    ParsedDateTime result;
+    size_t timeStart = tokens.size();
+    size_t timeEnd = tokens.size();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        size_t end = i;
+        const std::optional<std::optional<QTime>> time = ReadTime(tokens, i, end);
+        if (!time) continue;
+        if (!*time) return std::nullopt;
+        result.time = **time;
+        timeStart = i;
+        timeEnd = end;
+        break;
+    }
+
+    // The date: numbers and month names, with day names and punctuation between them ignored.
+    std::vector<DateItem> items;
+    const Token* previous = nullptr;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (i >= timeStart && i < timeEnd) {
+            previous = nullptr;
+            continue;
+        }
+        const Token& token = tokens[i];
+        switch (token.kind) {
+            case TokenKind::Number:
+                items.push_back({false, token.value, token.digits});
+                break;
+            case TokenKind::Word: {
+                const int month = MonthWord(token.word);
+                if (month != 0) {
+                    items.push_back({true, month, 0});
+                } else if (IsDayWord(token.word)) {
+                    // "Friday, January 5, 1996" reads as its date.
+                } else if (token.word == QLatin1String("t") && result.time && i + 1 == timeStart) {
+                    // ISO "1996-01-05T10:30"
+                } else {
+                    return std::nullopt;
+                }
+                break;
+            }
+            case TokenKind::Separator:
+                // Punctuation only between parts, never doubled, never a stray colon.
+                if (token.separator == QLatin1Char(':') || i == 0 ||
+                    (previous && previous->kind == TokenKind::Separator)) {
+                    return std::nullopt;
+                }
+                if (i + 1 == tokens.size() && token.separator != QLatin1Char('.')) {
+                    return std::nullopt;
+                }
+                break;
+        }
+        previous = &token;
+    }
+    if (!items.empty()) {
+        result.date = ReadDate(items, today);
+        if (!result.date) return std::nullopt;
+    }
+    if (!result.date && !result.time) return std::nullopt;
+    return result;
+}
+
+QLocale TextLocale() {
+    const std::optional<QLocale>& locale = LocaleOverride();
+    return locale ? *locale : QLocale();
+}
+
+void SetTextLocale(const QLocale& locale) { LocaleOverride() = locale; }
+
+}  // namespace oravel
