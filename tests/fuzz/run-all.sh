@@ -6,7 +6,7 @@ dir=$1
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 for target in "$dir"/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="$here/corpus-$name"
   mkdir -p "$corpus"
