@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "platform/fs/atomic_file.h"
 #include "store/records.h"
 
 namespace oravel {
@@ -69,13 +69,7 @@ bool WriteCategoryNames(const QString& dataDir, const QStringList& names) {
         content += name.toUtf8();
         content += '\n';
     }
-    QSaveFile file(CategoryFilePath(dataDir));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(CategoryFilePath(dataDir), content);
 }
 
 bool MatchesCategories(const QString& recordMask, const QString& filterMask, int logic) {

@@ -1,11 +1,11 @@
 // A second program on the same file sets, for tests of what crosses process boundaries:
 // advisory locks, SQLite's busy answer, visibility of writes, a full disk.
 //
-//   isam_peer open NAME MODE        open in a database mode, print the code, hold it until stdin ends
-//   isam_peer hold-write NAME       take SQLite's write lock, print "ready", hold it until stdin ends
-//   isam_peer put NAME KEY TEXT     put a record of text fields (all TEXT), print the code
-//   isam_peer get NAME KEY          exact read, print the code and the first field
-//   isam_peer put-many NAME PREFIX N  put N records PREFIX0.., retrying while busy, flush each;
+//   isam_peer open NAME MODE        open in a database mode, print the code, hold it until stdin
+//   ends isam_peer hold-write NAME       take SQLite's write lock, print "ready", hold it until
+//   stdin ends isam_peer put NAME KEY TEXT     put a record of text fields (all TEXT), print the
+//   code isam_peer get NAME KEY          exact read, print the code and the first field isam_peer
+//   put-many NAME PREFIX N  put N records PREFIX0.., retrying while busy, flush each;
 //                                   print how many succeeded
 //   isam_peer write-forever NAME    put + flush records 0, 1, 2…, printing each key once flushed
 //   isam_peer fill NAME             create, put records until a put fails, print that code,
@@ -38,9 +38,12 @@ Fields TextRecord(Engine& engine, Handle h, const QString& text) {
     ParseFormat(info.Format_Text, fields);
     Fields record;
     for (const auto& f : fields) {
-        if (f.type == FieldFormat::Integer) record << 1;
-        else if (f.type == FieldFormat::Double) record << 1.0;
-        else record << text;
+        if (f.type == FieldFormat::Integer)
+            record << 1;
+        else if (f.type == FieldFormat::Double)
+            record << 1.0;
+        else
+            record << text;
     }
     return record;
 }
@@ -87,8 +90,10 @@ int main(int argc, char** argv) {
         int c = engine->VMXOpen(name, 0, Read_Only_Shared, h);
         QString ik, pk;
         Fields record;
-        if (c == code::Ok) c = engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[3]), ik, pk, record);
-        std::cout << c << " " << (record.isEmpty() ? "" : record[0].toString().toStdString()) << std::endl;
+        if (c == code::Ok)
+            c = engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[3]), ik, pk, record);
+        std::cout << c << " " << (record.isEmpty() ? "" : record[0].toString().toStdString())
+                  << std::endl;
         return 0;
     }
     if ((command == "put-many" && argc == 5) || (command == "write-forever" && argc == 3)) {
@@ -129,8 +134,8 @@ int main(int argc, char** argv) {
         const int reopened = engine->VMXOpen(name, 0, Read_Write_Shared, h);
         FileInfo info;
         engine->VmxInfo(h, info);
-        std::cout << c << " reopened " << reopened << " records " << info.Record_Count << " written "
-                  << written - 1 << std::endl;
+        std::cout << c << " reopened " << reopened << " records " << info.Record_Count
+                  << " written " << written - 1 << std::endl;
         return 0;
     }
     return 2;

@@ -16,11 +16,16 @@
 namespace oravel::isam {
 namespace {
 
-using Factory = std::function<std::unique_ptr<Engine>()>;
+// A storage backend under test.
+struct Backend {
+    std::string name;
+    std::function<std::unique_ptr<Engine>()> create;
+};
+void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
 
 // A second program on the same files (tests/peer/isam_peer.cpp).
 class Peer {
-public:
+  public:
     explicit Peer(const QStringList& args) {
         process_.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")), args);
         process_.waitForStarted();
@@ -44,7 +49,7 @@ public:
         return QString::fromLocal8Bit(peer.process_.readAllStandardOutput()).trimmed();
     }
 
-private:
+  private:
     QProcess process_;
 };
 
@@ -53,11 +58,13 @@ struct StepResult {
     QString key;
     bool operator==(const StepResult&) const = default;
 };
-void PrintTo(const StepResult& r, std::ostream* os) { *os << r.code << " '" << r.key.toStdString() << "'"; }
+void PrintTo(const StepResult& r, std::ostream* os) {
+    *os << r.code << " '" << r.key.toStdString() << "'";
+}
 
-class EngineTest : public ::testing::TestWithParam<Factory> {
-protected:
-    void SetUp() override { engine = GetParam()(); }
+class EngineTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override { engine = GetParam().create(); }
     void TearDown() override {
         for (Handle h : opened) engine->VMXClose(h);
     }
@@ -179,8 +186,8 @@ TEST_P(EngineTest, KeysOrderByUpperCasedBytesAndIgnoreCase) {
     Handle h = CreateOpen("appt", "$");
     for (const char* key : {"35066", "35065.43750", "35065", "35065.00000", "b", "A", "Äb", "ab"})
         ASSERT_EQ(Put(h, key, {key}), code::Ok);
-    EXPECT_EQ(Scan(h), QStringList({"35065", "35065.00000", "35065.43750", "35066", "A", "ab",
-                                    "b", "Äb"}));
+    EXPECT_EQ(Scan(h),
+              QStringList({"35065", "35065.00000", "35065.43750", "35066", "A", "ab", "b", "Äb"}));
     // One key whatever the letter case: insert refused, replace takes the new spelling.
     EXPECT_EQ(Put(h, "AB", {"upper"}, put::InsertOnly), code::Duplicate);
     EXPECT_EQ(Read(h, "aB"), Fields({"ab"}));
@@ -219,27 +226,43 @@ TEST_P(EngineTest, ReadOperationsMoveThePositionAsCallersExpect) {
         {"next past the last", {{0, X, "F", 0, "F"}, {0, N, "", 1, ""}, {0, N, "", 1, ""}}},
         {"previous before the first", {{0, X, "A", 0, "A"}, {0, P, "", 1, ""}}},
         {"index exact returns the first duplicate",
-         {{2, X, "aaa", 0, "A"}, {2, N + 32, "aaa", 0, "C"}, {2, N + 32, "AAA", 0, "E"},
-          {2, N + 32, "aaa", 1, ""}, {2, N, "", 0, "D"}}},
+         {{2, X, "aaa", 0, "A"},
+          {2, N + 32, "aaa", 0, "C"},
+          {2, N + 32, "AAA", 0, "E"},
+          {2, N + 32, "aaa", 1, ""},
+          {2, N, "", 0, "D"}}},
         {"index keys are cut to their width", {{2, X, "aaa999", 0, "A"}}},
         {"walk of one value stops at the first other value",
          {{2, X, "ab", 0, "D"}, {2, N + 32, "ab", 1, ""}, {2, N + 32, "ab", 1, ""}}},
-        {"begins-with forwards", {{2, X, "a", 1, ""}, {2, N + 64, "a", 0, "A"},
-                                  {2, N + 64, "a", 0, "C"}, {2, N + 64, "a", 0, "E"},
-                                  {2, N + 64, "a", 0, "D"}, {2, N + 64, "a", 1, ""}}},
+        {"begins-with forwards",
+         {{2, X, "a", 1, ""},
+          {2, N + 64, "a", 0, "A"},
+          {2, N + 64, "a", 0, "C"},
+          {2, N + 64, "a", 0, "E"},
+          {2, N + 64, "a", 0, "D"},
+          {2, N + 64, "a", 1, ""}}},
         {"begins-with backwards from a later key",
          {{2, X + 8192, "b", 0, "B"}, {2, P + 64, "a", 0, "D"}, {2, P + 64, "a", 0, "E"}}},
         {"at-least backwards ends below the bound",
-         {{0, X, "E", 0, "E"}, {0, P + 2048, "c", 0, "D"}, {0, P + 2048, "c", 0, "C"},
-          {0, P + 2048, "c", 1, ""}, {0, P, "", 0, "B"}}},
-        {"begins-with on the primary key", {{0, X, "", 1, ""}, {0, N + 64, "a", 0, "A"},
-                                            {0, N + 64, "a", 1, ""}}},
-        {"bof and eof", {{0, -1, "", 0, ""}, {0, N, "", 0, "A"}, {0, -2, "", 0, ""},
-                         {0, P, "", 0, "F"}, {2, -2, "", 0, ""}, {2, P, "", 0, "F"}}},
+         {{0, X, "E", 0, "E"},
+          {0, P + 2048, "c", 0, "D"},
+          {0, P + 2048, "c", 0, "C"},
+          {0, P + 2048, "c", 1, ""},
+          {0, P, "", 0, "B"}}},
+        {"begins-with on the primary key",
+         {{0, X, "", 1, ""}, {0, N + 64, "a", 0, "A"}, {0, N + 64, "a", 1, ""}}},
+        {"bof and eof",
+         {{0, -1, "", 0, ""},
+          {0, N, "", 0, "A"},
+          {0, -2, "", 0, ""},
+          {0, P, "", 0, "F"},
+          {2, -2, "", 0, ""},
+          {2, P, "", 0, "F"}}},
         {"switching index keeps the record's place",
          {{0, X, "E", 0, "E"}, {2, N, "", 0, "D"}, {0, N, "", 0, "E"}}},
         {"invalid index and operation",
-         {{1, X, "A", code::InvalidKey, ""}, {9, X, "A", code::InvalidKey, ""},
+         {{1, X, "A", code::InvalidKey, ""},
+          {9, X, "A", code::InvalidKey, ""},
           {0, 3, "A", code::InvalidKey, ""}}},
     };
     for (const WalkCase& c : cases) {
@@ -249,9 +272,12 @@ TEST_P(EngineTest, ReadOperationsMoveThePositionAsCallersExpect) {
         for (const Step& s : c.steps) {
             ++stepNo;
             StepResult got;
-            if (s.operation == -1) got = {engine->VmxBof(h), ""};
-            else if (s.operation == -2) got = {engine->VmxEOF(h), ""};
-            else got = Get(h, s.index, s.operation, s.key);
+            if (s.operation == -1)
+                got = {engine->VmxBof(h), ""};
+            else if (s.operation == -2)
+                got = {engine->VmxEOF(h), ""};
+            else
+                got = Get(h, s.index, s.operation, s.key);
             EXPECT_EQ(got, (StepResult{s.code, s.found})) << "step " << stepNo;
         }
     }
@@ -268,8 +294,9 @@ TEST_P(EngineTest, FoundKeysAndKeysOnlyReads) {
     EXPECT_EQ(rec, Fields({"untouched"}));
     ASSERT_EQ(engine->VMXGet(h, 2, op::Exact + op::FillRecord, "35069n", ik, pk, rec), code::Ok);
     EXPECT_EQ(rec, Fields({"Call", "35069n"}));
-    ASSERT_EQ(engine->VMXGet(h, 0, op::Exact + op::KeysOnly, "a - call\tjanuary 05, 1996", ik, pk, rec),
-              code::Ok);
+    ASSERT_EQ(
+        engine->VMXGet(h, 0, op::Exact + op::KeysOnly, "a - call\tjanuary 05, 1996", ik, pk, rec),
+        code::Ok);
     EXPECT_EQ(ik, pk);
     rec = {"kept"};
     EXPECT_EQ(engine->VMXGet(h, 0, op::Exact, "nothing", ik, pk, rec), code::NoRecord);
@@ -288,13 +315,31 @@ TEST_P(EngineTest, PutModesDeleteAndFieldTypes) {
     };
     const Case cases[] = {
         {"write inserts", put::Write, "k", {"a", 1, 1.5, "xy"}, 0, {"a", 1, 1.5, "xy  "}},
-        {"insert-only refuses an existing key", put::InsertOnly, "K", {"b", 2, 2.5, "z"}, 2,
+        {"insert-only refuses an existing key",
+         put::InsertOnly,
+         "K",
+         {"b", 2, 2.5, "z"},
+         2,
          {"a", 1, 1.5, "xy  "}},
-        {"write replaces", put::Write, "k", {"c", -3, 0.25, "long text"}, 0,
+        {"write replaces",
+         put::Write,
+         "k",
+         {"c", -3, 0.25, "long text"},
+         0,
          {"c", -3, 0.25, "long"}},
-        {"replace-only replaces", put::ReplaceOnly, "k", {"d", 4, 4.0, ""}, 0, {"d", 4, 4.0, "    "}},
+        {"replace-only replaces",
+         put::ReplaceOnly,
+         "k",
+         {"d", 4, 4.0, ""},
+         0,
+         {"d", 4, 4.0, "    "}},
         {"replace-only needs the key", put::ReplaceOnly, "new", {"e", 5, 5.0, ""}, 1, {}},
-        {"insert-only inserts", put::InsertOnly, "new", {"f", 6, 6.0, "q"}, 0, {"f", 6, 6.0, "q   "}},
+        {"insert-only inserts",
+         put::InsertOnly,
+         "new",
+         {"f", 6, 6.0, "q"},
+         0,
+         {"f", 6, 6.0, "q   "}},
         {"empty key", put::Write, "", {"g", 7, 7.0, ""}, 6, {}},
         {"wrong field count", put::Write, "short", {"h"}, 6, {}},
         {"unknown put mode", 3, "k3", {"i", 0, 0.0, ""}, 6, {}},
@@ -310,9 +355,10 @@ TEST_P(EngineTest, PutModesDeleteAndFieldTypes) {
     EXPECT_EQ(engine->VMXDelete(h, "k"), code::NoRecord);
     EXPECT_EQ(Scan(h), QStringList({"new"}));
     // Text of any length and any character survives.
-    const QString odd = QString("semi;colon 'quote' \"dq\" | bar\n\t") + QChar(0x263A) + QString(5000, 'n');
+    const QString odd =
+        QString("semi;colon 'quote' \"dq\" | bar\n\t") + QChar(0x263A) + QString(5000, 'n');
     ASSERT_EQ(Put(h, odd, {odd, 0, 0.0, ""}), code::Ok);
-    EXPECT_EQ(Read(h, odd).front().toString(), odd);
+    EXPECT_EQ(Read(h, odd).value(0).toString(), odd);
 }
 
 TEST_P(EngineTest, FixedWidthIndexMatchesWithoutPadding) {
@@ -323,7 +369,7 @@ TEST_P(EngineTest, FixedWidthIndexMatchesWithoutPadding) {
     EXPECT_EQ(Get(h, 1, op::Exact, "smith"), (StepResult{0, "0000000001"}));
     EXPECT_EQ(Get(h, 1, op::Next + op::KeyEquals, "smith"), (StepResult{0, "0000000002"}));
     EXPECT_EQ(Get(h, 1, op::Next + op::KeyEquals, "smith").code, code::NoRecord);
-    EXPECT_EQ(Read(h, "0000000001").front().toString().size(), 100);
+    EXPECT_EQ(Read(h, "0000000001").value(0).toString().size(), 100);
 }
 
 TEST_P(EngineTest, EmptyFileAndInfoAndNotes) {
@@ -349,8 +395,8 @@ TEST_P(EngineTest, EmptyFileAndInfoAndNotes) {
     EXPECT_EQ(engine->VMXReadNote(h, "owner", value), code::Ok);
     EXPECT_EQ(value, "John Smith's Data");
 
-    const Fields appt{1, "January 05, 1996", "10:30 AM", "11:00 AM", "Meet", "red", "", "", 1,
-                      "35069.43750", "00:00", ""};
+    const Fields appt{1, "January 05, 1996", "10:30 AM", "11:00 AM", "Meet", "red", "", "",
+                      1, "35069.43750",      "00:00",    ""};
     ASSERT_EQ(Put(h, "35069.43750", appt), code::Ok);
     ASSERT_EQ(engine->VmxInfo(h, info), code::Ok);
     EXPECT_EQ(info.Record_Count, 1);
@@ -379,10 +425,10 @@ TEST_P(EngineTest, DatabaseModesAndAdvisoryLocks) {
         int code;
     };
     const Case cases[] = {
-        {Read_Write_Shared, Read_Write_Shared, 0},   {Read_Write_Shared, Read_Only_Shared, 0},
+        {Read_Write_Shared, Read_Write_Shared, 0},    {Read_Write_Shared, Read_Only_Shared, 0},
         {Read_Write_Shared, Read_Write_Exclusive, 3}, {Read_Write_Shared, Read_Only_Exclusive, 3},
-        {Read_Only_Shared, Read_Write_Shared, 0},    {Read_Write_Exclusive, Read_Write_Shared, 3},
-        {Read_Write_Exclusive, Read_Only_Shared, 3}, {Read_Only_Exclusive, Read_Only_Shared, 3},
+        {Read_Only_Shared, Read_Write_Shared, 0},     {Read_Write_Exclusive, Read_Write_Shared, 3},
+        {Read_Write_Exclusive, Read_Only_Shared, 3},  {Read_Only_Exclusive, Read_Only_Shared, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "held " << c.held << ", asked " << c.mode);
@@ -445,7 +491,7 @@ TEST_P(EngineTest, EveryPutIsVisibleToOtherProgramsAtOnce) {
     EXPECT_EQ(Peer::Run({"put", Name("visible"), "bb", "theirs"}), "0");
     QThread::msleep(30);
     EXPECT_EQ(Get(h, 0, op::Next).key, "bb");
-    EXPECT_EQ(Read(h, "bb").front().toString(), "theirs");
+    EXPECT_EQ(Read(h, "bb").value(0).toString(), "theirs");
 }
 
 TEST_P(EngineTest, ProgramsWritingAtOnceLoseNothing) {
@@ -455,7 +501,10 @@ TEST_P(EngineTest, ProgramsWritingAtOnceLoseNothing) {
     EXPECT_EQ(a.ReadLine(), "300");
     EXPECT_EQ(b.ReadLine(), "300");
     FileInfo info;
-    ASSERT_EQ(engine->VmxInfo(opened.back(), info), code::Ok);
+    int c;
+    // A peer closing its connection may hold a lock for a moment: busy is a fair answer.
+    while ((c = engine->VmxInfo(opened.back(), info)) == code::Busy) QThread::msleep(1);
+    ASSERT_EQ(c, code::Ok);
     EXPECT_EQ(info.Record_Count, 600);
 }
 
@@ -464,7 +513,8 @@ TEST_P(EngineTest, KilledWriterLeavesEveryFlushedRecord) {
     engine->VMXClose(opened.back());
     opened.clear();
     QProcess writer;
-    writer.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")), {"write-forever", Name("killed")});
+    writer.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")),
+                 {"write-forever", Name("killed")});
     ASSERT_TRUE(writer.waitForStarted());
     QStringList flushed;
     while (flushed.size() < 200 && writer.state() == QProcess::Running) {
@@ -476,19 +526,22 @@ TEST_P(EngineTest, KilledWriterLeavesEveryFlushedRecord) {
     writer.readAllStandardOutput();  // lines written after the last one read are not counted
     ASSERT_GE(flushed.size(), 200);
     Handle h = Open("killed");
-    for (const QString& key : flushed) EXPECT_EQ(Get(h, 0, op::Exact, key).code, code::Ok) << key.toStdString();
+    for (const QString& key : flushed)
+        EXPECT_EQ(Get(h, 0, op::Exact, key).code, code::Ok) << key.toStdString();
 }
 
 TEST_P(EngineTest, FullDiskIsCodeEleven) {
     // A small file system of its own, in a private mount namespace, fills up for real.
     const QString mount = Name("small");
     QDir().mkpath(mount);
-    const QString script = QString("mount -t tmpfs -o size=1m tmpfs '%1' && exec '%2' fill '%1/full'")
-                               .arg(mount, QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")));
+    const QString script =
+        QString("mount -t tmpfs -o size=1m tmpfs '%1' && exec '%2' fill '%1/full'")
+            .arg(mount, QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")));
     QProcess shell;
     shell.start("unshare", {"-rm", "sh", "-c", script});
     if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
-        GTEST_SKIP() << "no private mount namespace here: " << shell.readAllStandardError().toStdString();
+        GTEST_SKIP() << "no private mount namespace here: "
+                     << shell.readAllStandardError().toStdString();
     const QStringList out = QString::fromLocal8Bit(shell.readAllStandardOutput()).split(' ');
     ASSERT_EQ(out.size(), 7) << out.join(' ').toStdString();
     EXPECT_EQ(out[0], "11");
@@ -500,7 +553,8 @@ TEST_P(EngineTest, FullDiskIsCodeEleven) {
 TEST_P(EngineTest, DamagedOrForeignFilesAreRefusedUntouched) {
     // A valid file set to damage.
     Handle h = CreateOpen("good", "$");
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(Put(h, QString::number(i), {QString(100, 'x')}), code::Ok);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(Put(h, QString::number(i), {QString(100, 'x')}), code::Ok);
     engine->VMXClose(h);
     opened.clear();
     QFile good(Name("good.isd"));
@@ -541,9 +595,9 @@ TEST_P(EngineTest, DamagedOrForeignFilesAreRefusedUntouched) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, EngineTest, ::testing::Values(Factory([] {
-                             return CreateSqliteEngine();
-                         })));
+INSTANTIATE_TEST_SUITE_P(Backends, EngineTest,
+                         ::testing::Values(Backend{"Sqlite", [] { return CreateSqliteEngine(); }}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace oravel::isam

@@ -15,16 +15,8 @@ static void PrintTo(const QString& text, std::ostream* os) {
 namespace oravel {
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::ReadAll;
+using test::WriteAll;
 
 TEST(CategoryList, MissingFileGivesEmptyNames) {
     test::TempDir dir;
@@ -37,7 +29,7 @@ TEST(CategoryList, MissingFileGivesEmptyNames) {
 TEST(CategoryList, ShortFileWithWindowsLinesAndOldEncoding) {
     test::TempDir dir;
     // Three lines, CRLF, the third in Latin-1 and without a final line break.
-    WriteBytes(dir.file("category.lst"), "Family\r\nCaf\xc3\xa9s\r\nCaf\xe9");
+    WriteAll(dir.file("category.lst"), "Family\r\nCaf\xc3\xa9s\r\nCaf\xe9");
     const QStringList phone = ReadCategoryNames(dir.path(), CategoryGroup::Phone);
     ASSERT_EQ(phone.size(), 18);
     EXPECT_EQ(phone[0], "Family");
@@ -51,8 +43,8 @@ TEST(CategoryList, GroupsAreConsecutiveBlocksOfEighteenLines) {
     test::TempDir dir;
     QByteArray content;
     for (int line = 1; line <= 60; ++line) content += "name " + QByteArray::number(line) + "\n";
-    WriteBytes(dir.file("CATEGORY.LST"), content);  // written by an older program
-    const QString path = dir.path();                // no trailing "/"
+    WriteAll(dir.file("CATEGORY.LST"), content);  // written by an older program
+    const QString path = dir.path();              // no trailing "/"
     EXPECT_EQ(ReadCategoryNames(path, CategoryGroup::Phone).first(), "name 1");
     EXPECT_EQ(ReadCategoryNames(path, CategoryGroup::Phone).last(), "name 18");
     EXPECT_EQ(ReadCategoryNames(path, CategoryGroup::ToDo).first(), "name 19");
@@ -63,7 +55,7 @@ TEST(CategoryList, GroupsAreConsecutiveBlocksOfEighteenLines) {
 
 TEST(CategoryList, WriteRewritesAll54LinesAndReadsBack) {
     test::TempDir dir;
-    WriteBytes(dir.file("category.lst"), "old\nold\nold\n");
+    WriteAll(dir.file("category.lst"), "old\nold\nold\n");
     QStringList names(54, QString());
     names[0] = QString::fromUtf8("Kunden M\xc3\xbcnchen");
     names[18] = "Two\nlines";
@@ -74,16 +66,16 @@ TEST(CategoryList, WriteRewritesAll54LinesAndReadsBack) {
     EXPECT_EQ(back[1], "");
     EXPECT_EQ(back[18], "Two lines");
     EXPECT_EQ(back[53], "last");
-    EXPECT_EQ(ReadBytes(dir.file("category.lst")).count('\n'), 54);
+    EXPECT_EQ(ReadAll(dir.file("category.lst")).count('\n'), 54);
 
     // Too few names: the rest are written empty.
     ASSERT_TRUE(WriteCategoryNames(dir.path(), {"only"}));
-    EXPECT_EQ(ReadBytes(dir.file("category.lst")), "only" + QByteArray(54, '\n'));
+    EXPECT_EQ(ReadAll(dir.file("category.lst")), "only" + QByteArray(54, '\n'));
 }
 
 TEST(CategoryList, WriteKeepsTheExistingFilesLetterCase) {
     test::TempDir dir;
-    WriteBytes(dir.file("Category.LST"), "old\n");
+    WriteAll(dir.file("Category.LST"), "old\n");
     ASSERT_TRUE(WriteCategoryNames(dir.path(), {"new"}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Category.LST"});
     EXPECT_EQ(ReadCategoryList(dir.path()).first(), "new");

@@ -14,7 +14,7 @@ namespace oravel {
 // Thrown where the program must end at once (a cancelled password prompt, a refused
 // conversion). main() catches it, closes the open files and exits.
 class EndProgram : public std::runtime_error {
-public:
+  public:
     explicit EndProgram(const QString& reason = QString())
         : std::runtime_error(reason.toStdString()) {}
 };
@@ -42,7 +42,7 @@ enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 
 enum class Pointer { Default = 0, FourArrow = 5, Hourglass = 11 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Shows a message box; `style` is a sum of MsgStyle values. An empty title shows the
@@ -79,7 +79,7 @@ public:
     QString ApplicationTitle() const { return title_; }
     void SetApplicationTitle(const QString& title) { title_ = title; }
 
-private:
+  private:
     QString title_ = QStringLiteral("Oravel");
 };
 

@@ -30,7 +30,7 @@ Answer ScriptedHost::Message(const QString& text, int style, const QString& titl
     ++unanswered_;
     const int buttons = style & 7;
     return (buttons == MsgStyle::YesNo || buttons == MsgStyle::YesNoCancel) ? Answer::Yes
-                                                                             : Answer::Ok;
+                                                                            : Answer::Ok;
 }
 
 std::optional<QString> ScriptedHost::Input(const QString& prompt, const QString& title,

@@ -12,7 +12,7 @@
 namespace oravel {
 
 class ScriptedHost : public Host {
-public:
+  public:
     struct ShownMessage {
         QString text;
         int style = 0;
@@ -44,7 +44,9 @@ public:
     int ProcessEventsCalls() const { return processEventsCalls_; }
     int Beeps() const { return beeps_; }
     const QStringList& PlayedSounds() const { return sounds_; }
-    Pointer CurrentPointer() const { return pointers_.isEmpty() ? Pointer::Default : pointers_.last(); }
+    Pointer CurrentPointer() const {
+        return pointers_.isEmpty() ? Pointer::Default : pointers_.last();
+    }
     // Texts of the messages shown so far, in order.
     QStringList MessageTexts() const;
     void ClearRecords();
@@ -69,7 +71,7 @@ public:
     QString ClipboardText() const override { return clipboard_; }
     void SetClipboardText(const QString& text) override { clipboard_ = text; }
 
-private:
+  private:
     std::deque<Answer> answers_;
     std::deque<std::optional<QString>> inputs_;
     QList<ShownMessage> messages_;

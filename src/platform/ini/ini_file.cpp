@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include "platform/fs/atomic_file.h"
 
 namespace oravel::ini {
 
@@ -120,7 +121,7 @@ IniFile IniFile::Load(const QString& path, bool* complete) {
         if (complete) *complete = false;
         return {};
     }
-    QByteArray content = file.read(kMaxFileSize + 1);
+    QByteArray content = file.size() > kMaxFileSize ? file.read(kMaxFileSize + 1) : file.readAll();
     if (content.size() > kMaxFileSize || file.error() != QFileDevice::NoError) {
         content.truncate(kMaxFileSize);
         if (complete) *complete = false;
@@ -143,7 +144,7 @@ qsizetype IniFile::sectionEnd(qsizetype header) const {
     return i;
 }
 
-std::optional<QString> IniFile::value(QStringView section, QStringView key) const {
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
     const qsizetype header = findSection(section);
     if (header < 0) return std::nullopt;
     const QStringView wanted = Trimmed(key);
@@ -165,7 +166,7 @@ QStringList IniFile::sections() const {
     return names;
 }
 
-QStringList IniFile::keys(QStringView section) const {
+QStringList IniFile::keys(const QString& section) const {
     QStringList names;
     const qsizetype header = findSection(section);
     if (header < 0) return names;
@@ -178,7 +179,7 @@ QStringList IniFile::keys(QStringView section) const {
     return names;
 }
 
-bool IniFile::setValue(QStringView section, QStringView key, QStringView value) {
+bool IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     const QStringView sectionName = Trimmed(section);
     const QStringView keyName = Trimmed(key);
     if (sectionName.isEmpty() || HoldsBreakOr(sectionName, u']')) return false;
@@ -186,7 +187,7 @@ bool IniFile::setValue(QStringView section, QStringView key, QStringView value) 
         HoldsBreakOr(keyName, u'=')) {
         return false;
     }
-    QString stored = value.toString();
+    QString stored = value;
     const qsizetype zero = stored.indexOf(QChar(0));
     if (zero >= 0) stored.truncate(zero);
     stored.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -234,22 +235,16 @@ QByteArray IniFile::toBytes() const {
 }
 
 bool IniFile::save(const QString& path) const {
-    const QByteArray content = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, toBytes());
 }
 
-std::optional<QString> ReadIniValue(const QString& path, QStringView section, QStringView key) {
+std::optional<QString> ReadIniValue(const QString& path, const QString& section,
+                                    const QString& key) {
     return IniFile::Load(path).value(section, key);
 }
 
-bool WriteIniValue(const QString& path, QStringView section, QStringView key,
-                   QStringView value) {
+bool WriteIniValue(const QString& path, const QString& section, const QString& key,
+                   const QString& value) {
     bool complete = false;
     IniFile file = IniFile::Load(path, &complete);
     if (!complete) return false;

@@ -36,7 +36,7 @@ namespace oravel::ini {
 inline constexpr qsizetype kMaxFileSize = 4 * 1024 * 1024;
 
 class IniFile {
-public:
+  public:
     IniFile() = default;
     // Parses file content; never fails.
     static IniFile FromBytes(const QByteArray& content);
@@ -47,30 +47,30 @@ public:
 
     // The value of a key, or nothing when the section or the key is missing. A key written
     // with nothing after "=" has the empty value.
-    std::optional<QString> value(QStringView section, QStringView key) const;
+    std::optional<QString> value(const QString& section, const QString& key) const;
     // Names of the sections, first spelling of each, in file order.
     QStringList sections() const;
     // Keys of a section, first spelling of each, in file order.
-    QStringList keys(QStringView section) const;
+    QStringList keys(const QString& section) const;
 
     // Sets a value (see the file comment). False, and nothing changed, when the name cannot be
     // stored: a section that is empty or holds "]", a line break or a zero character; a key
     // that is empty, starts with "[" or ";", or holds "=", a line break or a zero character.
-    bool setValue(QStringView section, QStringView key, QStringView value);
+    bool setValue(const QString& section, const QString& key, const QString& value);
 
     // The file content: the lines as read, with changed and added lines.
     QByteArray toBytes() const;
     // Writes toBytes() to `path` atomically. False when the file could not be written.
     bool save(const QString& path) const;
 
-private:
+  private:
     enum class Kind { Other, Section, Key };
     struct Line {
         QByteArray raw;  // the line's bytes, without its end
         QByteArray end;  // "\n", "\r\n", or empty for a last line without one
         Kind kind = Kind::Other;
-        QString name;      // section name or key, trimmed
-        QString value;     // value of a key line, trimmed and unquoted
+        QString name;              // section name or key, trimmed
+        QString value;             // value of a key line, trimmed and unquoted
         qsizetype valueStart = 0;  // key lines: characters of the decoded line before the value
     };
 
@@ -85,10 +85,12 @@ private:
 };
 
 // One value of a file, or nothing when the file, the section or the key is missing.
-std::optional<QString> ReadIniValue(const QString& path, QStringView section, QStringView key);
+std::optional<QString> ReadIniValue(const QString& path, const QString& section,
+                                    const QString& key);
 // Sets one value in a file, creating the file (not its directory) when it is missing. False
 // when the file could not be read whole, the names cannot be stored, or the write failed; the
 // file is then unchanged.
-bool WriteIniValue(const QString& path, QStringView section, QStringView key, QStringView value);
+bool WriteIniValue(const QString& path, const QString& section, const QString& key,
+                   const QString& value);
 
 }  // namespace oravel::ini

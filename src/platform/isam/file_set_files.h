@@ -10,9 +10,9 @@
 namespace oravel::isam {
 
 struct FileSetPaths {
-    QString directory;  // without trailing "/"
-    QString database;   // existing "<name>.isd" (any case), or the lower-case name to create
-    QString lock;       // existing "<name>.ism" (any case), or the lower-case name to create
+    QString directory;    // without trailing "/"
+    QString database;     // existing "<name>.isd" (any case), or the lower-case name to create
+    QString lock;         // existing "<name>.ism" (any case), or the lower-case name to create
     bool exists = false;  // the database file exists
 };
 

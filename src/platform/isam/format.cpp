@@ -11,7 +11,8 @@ bool ParseFormat(const QString& format, QList<FieldFormat>& fields) {
     auto readNumber = [&](int& i, int& value) {
         const int start = i;
         value = 0;
-        while (i < n && format[i].isDigit() && i - start < 6) value = value * 10 + format[i++].digitValue();
+        while (i < n && format[i].isDigit() && i - start < 6)
+            value = value * 10 + format[i++].digitValue();
         return i > start;
     };
     int i = 0;

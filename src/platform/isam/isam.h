@@ -41,14 +41,16 @@ enum DbMode {
     Read_Only_Shared = 2,
     Read_Write_Shared = 3,
 };
-inline bool IsReadOnlyMode(int mode) { return mode == Read_Only_Exclusive || mode == Read_Only_Shared; }
+inline bool IsReadOnlyMode(int mode) {
+    return mode == Read_Only_Exclusive || mode == Read_Only_Shared;
+}
 
 // Read operations of VMXGet: one base plus modifiers.
 namespace op {
-constexpr int Exact = 1;       // the record whose key equals the search key
-constexpr int Next = 2;        // the record after the current position
-constexpr int Previous = 4;    // the record before the current position
-constexpr int KeyEquals = 32;  // with Next: only a record whose key equals the search key
+constexpr int Exact = 1;           // the record whose key equals the search key
+constexpr int Next = 2;            // the record after the current position
+constexpr int Previous = 4;        // the record before the current position
+constexpr int KeyEquals = 32;      // with Next: only a record whose key equals the search key
 constexpr int KeyBeginsWith = 64;  // with Next/Previous: only a key beginning with the search key
 constexpr int KeyAtLeast = 2048;   // with Previous: only a key >= the search key
 constexpr int FillRecord = 4096;   // fill the record (the default)
@@ -57,9 +59,9 @@ constexpr int KeysOnly = 8192;     // fill the found keys only, leave the record
 
 // Put modes of VMXPut.
 namespace put {
-constexpr int Write = 0;       // insert or replace
-constexpr int InsertOnly = 1;  // code 2 when the key exists
-constexpr int ReplaceOnly = 2; // code 1 when the key does not exist
+constexpr int Write = 0;        // insert or replace
+constexpr int InsertOnly = 1;   // code 2 when the key exists
+constexpr int ReplaceOnly = 2;  // code 1 when the key does not exist
 }  // namespace put
 
 // The fields of one record in the order of the format string: QString for text fields,
@@ -72,8 +74,8 @@ struct FileInfo {
     qint16 Field_Count = 0;
     qint16 Index_Count = 0;  // secondary indexes
     qint16 Db_Mode = 0;
-    QString Format_Text;     // the record-format string the set was created with
-    QString Path;            // the database file
+    QString Format_Text;  // the record-format string the set was created with
+    QString Path;         // the database file
 };
 
 // How a file set's journal is kept. Auto uses write-ahead logging on local file systems and the
@@ -85,7 +87,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     virtual ~Engine() = default;
 
     // Creates an empty file set `name` (full path without extension) with a record-format
@@ -132,8 +134,8 @@ std::unique_ptr<Engine> CreateSqliteEngine(const EngineOptions& options = {});
 // A field of a record-format string.
 struct FieldFormat {
     enum Type { Text, Integer, Double, FixedText } type = Text;
-    int width = 0;       // FixedText: its width
-    int indexWidth = -1; // -1: not a secondary index; 0: index of the full width; n: first n chars
+    int width = 0;        // FixedText: its width
+    int indexWidth = -1;  // -1: not a secondary index; 0: index of the full width; n: first n chars
 };
 
 // Parses a record-format string ("%$$X50$", "X$*100,$,$,$"); false when it is malformed.

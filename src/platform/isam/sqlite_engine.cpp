@@ -5,9 +5,9 @@
 // Reads never hold a transaction between calls: each call is its own statement, so no handle
 // blocks another program's writes while the caller works through a list.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -39,31 +39,40 @@ int MapError(sqlite3* db, int rc) {
     switch (rc & 0xff) {
         case SQLITE_OK:
         case SQLITE_ROW:
-        case SQLITE_DONE: return code::Ok;
+        case SQLITE_DONE:
+            return code::Ok;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return code::Busy;
-        case SQLITE_FULL: return code::DiskFull;
-        case SQLITE_READONLY: return code::ReadOnly;
-        case SQLITE_CONSTRAINT: return code::Duplicate;
+        case SQLITE_LOCKED:
+            return code::Busy;
+        case SQLITE_FULL:
+            return code::DiskFull;
+        case SQLITE_READONLY:
+            return code::ReadOnly;
+        case SQLITE_CONSTRAINT:
+            return code::Duplicate;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_FORMAT: return code::Damaged;
-        case SQLITE_CANTOPEN: return code::OpenFailed;
+        case SQLITE_FORMAT:
+            return code::Damaged;
+        case SQLITE_CANTOPEN:
+            return code::OpenFailed;
         case SQLITE_PERM:
-        case SQLITE_AUTH: return code::AccessRefused;
+        case SQLITE_AUTH:
+            return code::AccessRefused;
         case SQLITE_IOERR: {
             const int err = db ? sqlite3_system_errno(db) : 0;
             if (err == ENOSPC || err == EDQUOT || err == EFBIG) return code::DiskFull;
             return code::IoError;
         }
-        default: return code::IoError;
+        default:
+            return code::IoError;
     }
 }
 
 // A prepared statement that is reset when the scope that used it ends, so no read
 // transaction outlives the call.
 class Stmt {
-public:
+  public:
     Stmt() = default;
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -74,12 +83,12 @@ public:
     }
     sqlite3_stmt* get() const { return stmt_; }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 class Use {
-public:
+  public:
     explicit Use(sqlite3_stmt* s) : s_(s) {}
     ~Use() {
         sqlite3_reset(s_);
@@ -87,7 +96,7 @@ public:
     }
     sqlite3_stmt* operator*() const { return s_; }
 
-private:
+  private:
     sqlite3_stmt* s_;
 };
 
@@ -120,7 +129,7 @@ struct Row {
 struct Cursor {
     enum State { BeforeFirst, AfterLast, At, Before } state = BeforeFirst;
     int index = 0;
-    QByteArray ix;  // At: the record's index key; Before: the search key
+    QByteArray ix;    // At: the record's index key; Before: the search key
     QByteArray ukey;  // At: the record's primary key
 };
 
@@ -139,18 +148,18 @@ struct ReadAhead {
 // Statement kinds per index; order of the index is (ix, ukey) for secondary indexes, ukey for
 // the primary key.
 enum Kind {
-    kFirst,    // from the start
-    kLast,     // from the end, backwards
-    kAfter,    // after a record
-    kAtLeast,  // from the first key >= a search key
-    kBelow,    // before a record, backwards
-    kBelowKey, // before the first key >= a search key, backwards
-    kEqual,    // the first record of a key
+    kFirst,     // from the start
+    kLast,      // from the end, backwards
+    kAfter,     // after a record
+    kAtLeast,   // from the first key >= a search key
+    kBelow,     // before a record, backwards
+    kBelowKey,  // before the first key >= a search key, backwards
+    kEqual,     // the first record of a key
     kKindCount
 };
 
 class OpenSet {
-public:
+  public:
     sqlite3* db = nullptr;
     int lockFd = -1;
     int mode = 0;
@@ -226,19 +235,35 @@ public:
         sql += keysOnly ? (index > 0 ? ", f" + n : QByteArray()) : FieldColumns();
         sql += " FROM records";
         const QByteArray asc = index > 0 ? " ORDER BY " + x + ", ukey" : " ORDER BY ukey";
-        const QByteArray desc = index > 0 ? " ORDER BY " + x + " DESC, ukey DESC" : " ORDER BY ukey DESC";
+        const QByteArray desc =
+            index > 0 ? " ORDER BY " + x + " DESC, ukey DESC" : " ORDER BY ukey DESC";
         const QByteArray pos = index > 0 ? "(" + x + ", ukey)" : "ukey";
         const QByteArray arg = index > 0 ? "(:a, :b)" : ":a";
         const QByteArray col = index > 0 ? x : "ukey";
         switch (kind) {
-            case kFirst: sql += asc; break;
-            case kLast: sql += desc; break;
-            case kAfter: sql += " WHERE " + pos + " > " + arg + asc; break;
-            case kAtLeast: sql += " WHERE " + col + " >= :a" + asc; break;
-            case kBelow: sql += " WHERE " + pos + " < " + arg + desc; break;
-            case kBelowKey: sql += " WHERE " + col + " < :a" + desc; break;
-            case kEqual: sql += " WHERE " + col + " = :a" + asc; break;
-            default: break;
+            case kFirst:
+                sql += asc;
+                break;
+            case kLast:
+                sql += desc;
+                break;
+            case kAfter:
+                sql += " WHERE " + pos + " > " + arg + asc;
+                break;
+            case kAtLeast:
+                sql += " WHERE " + col + " >= :a" + asc;
+                break;
+            case kBelow:
+                sql += " WHERE " + pos + " < " + arg + desc;
+                break;
+            case kBelowKey:
+                sql += " WHERE " + col + " < :a" + desc;
+                break;
+            case kEqual:
+                sql += " WHERE " + col + " = :a" + asc;
+                break;
+            default:
+                break;
         }
         sql += " LIMIT :n";
         return Statement(id, sql, rc);
@@ -257,9 +282,15 @@ public:
         row.fields.reserve(fields.size());
         for (const FieldFormat& f : fields) {
             switch (f.type) {
-                case FieldFormat::Integer: row.fields.push_back(sqlite3_column_int(s, col)); break;
-                case FieldFormat::Double: row.fields.push_back(sqlite3_column_double(s, col)); break;
-                default: row.fields.push_back(ColumnString(s, col)); break;
+                case FieldFormat::Integer:
+                    row.fields.push_back(sqlite3_column_int(s, col));
+                    break;
+                case FieldFormat::Double:
+                    row.fields.push_back(sqlite3_column_double(s, col));
+                    break;
+                default:
+                    row.fields.push_back(ColumnString(s, col));
+                    break;
             }
             ++col;
         }
@@ -301,9 +332,12 @@ int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 
 QByteArray ColumnType(const FieldFormat& f) {
     switch (f.type) {
-        case FieldFormat::Integer: return "INTEGER";
-        case FieldFormat::Double: return "REAL";
-        default: return "TEXT";
+        case FieldFormat::Integer:
+            return "INTEGER";
+        case FieldFormat::Double:
+            return "REAL";
+        default:
+            return "TEXT";
     }
 }
 
@@ -325,7 +359,7 @@ int TakeLock(const FileSetPaths& paths, int mode, int& fd) {
 }
 
 class SqliteEngine : public Engine {
-public:
+  public:
     explicit SqliteEngine(const EngineOptions& options) : options_(options) {}
 
     int VMXCreate(const QString& name, int, int, int, int, const QString& format) override {
@@ -389,7 +423,8 @@ public:
             return errno == ENOSPC ? code::DiskFull : code::IoError;
         }
         // The lock companion belongs to the set; an old stray one is reused.
-        const int fd = ::open(QFile::encodeName(paths.lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(QFile::encodeName(paths.lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0) ::close(fd);
         return code::Ok;
     }
@@ -409,7 +444,8 @@ public:
                           SQLITE_OPEN_NOMUTEX;
         int rc = sqlite3_open_v2(QFile::encodeName(paths.database).constData(), &set->db, flags,
                                  nullptr);
-        if (rc != SQLITE_OK) return MapError(set->db, rc) == code::Damaged ? code::Damaged : code::OpenFailed;
+        if (rc != SQLITE_OK)
+            return MapError(set->db, rc) == code::Damaged ? code::Damaged : code::OpenFailed;
         sqlite3_extended_result_codes(set->db, 1);
 
         // Read what the file says it is before anything could write to it: a file that is not
@@ -463,9 +499,10 @@ public:
         if (base == op::Exact) {
             result = ReadExact(*set, index, set->SearchKey(index, searchKey), keysOnly, row);
         } else if (base == op::Next || base == op::Previous) {
-            const QByteArray key = (operation & (op::KeyEquals | op::KeyBeginsWith | op::KeyAtLeast))
-                                       ? set->SearchKey(index, searchKey)
-                                       : QByteArray();
+            const QByteArray key =
+                (operation & (op::KeyEquals | op::KeyBeginsWith | op::KeyAtLeast))
+                    ? set->SearchKey(index, searchKey)
+                    : QByteArray();
             result = ReadStep(*set, index, base == op::Next, operation, key, keysOnly, row);
         } else {
             return code::InvalidKey;
@@ -497,10 +534,15 @@ public:
         for (int i = 0; i < set->fields.size(); ++i, ++param) {
             const FieldFormat& f = set->fields[i];
             switch (f.type) {
-                case FieldFormat::Integer: sqlite3_bind_int(s, param, record[i].toInt()); break;
-                case FieldFormat::Double: sqlite3_bind_double(s, param, record[i].toDouble()); break;
+                case FieldFormat::Integer:
+                    sqlite3_bind_int(s, param, record[i].toInt());
+                    break;
+                case FieldFormat::Double:
+                    sqlite3_bind_double(s, param, record[i].toDouble());
+                    break;
                 case FieldFormat::FixedText:
-                    texts.push_back(record[i].toString().leftJustified(f.width, u' ', true).toUtf8());
+                    texts.push_back(
+                        record[i].toString().leftJustified(f.width, u' ', true).toUtf8());
                     BindText(s, param, texts.back());
                     break;
                 case FieldFormat::Text:
@@ -594,11 +636,10 @@ public:
         if (!set) return code::BadHandle;
         if (name.isEmpty()) return code::InvalidKey;
         int rc = SQLITE_OK;
-        sqlite3_stmt* s = set->Statement(
-            -4,
-            "INSERT INTO notes(name, value) VALUES (?1, ?2) "
-            "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
-            rc);
+        sqlite3_stmt* s = set->Statement(-4,
+                                         "INSERT INTO notes(name, value) VALUES (?1, ?2) "
+                                         "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                                         rc);
         if (!s) return MapError(set->db, rc);
         const QByteArray n = name.toUtf8();
         const QByteArray v = value.toUtf8();
@@ -619,7 +660,8 @@ public:
         int fd = -1;
         if (int c = TakeLock(src, Read_Write_Exclusive, fd); c != code::Ok) return c;
         auto move = [](const QString& a, const QString& b) {
-            return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+            return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) ==
+                   0;
         };
         // Side files first: a log left by a crash must travel with its database.
         const QStringList srcSides = SideFiles(src.database);
@@ -659,13 +701,14 @@ public:
     QStringList FileSetFiles(const QString& name) override {
         const FileSetPaths paths = LocateFileSet(name);
         QStringList files;
-        for (const QString& f : QStringList{paths.database, paths.lock} + SideFiles(paths.database)) {
+        for (const QString& f :
+             QStringList{paths.database, paths.lock} + SideFiles(paths.database)) {
             if (QFile::exists(f)) files << f;
         }
         return files;
     }
 
-private:
+  private:
     OpenSet* Find(Handle handle) {
         auto it = sets_.find(handle);
         return it == sets_.end() ? nullptr : it->second.get();
@@ -714,8 +757,9 @@ private:
     // Write-ahead logging on local disks; the rollback journal where other machines may share
     // the file, because the log's shared memory index cannot work across a network.
     int ChooseJournal(OpenSet& set, const FileSetPaths& paths) {
-        bool wantWal = options_.journal == JournalPolicy::WriteAhead ||
-                       (options_.journal == JournalPolicy::Auto && !IsNetworkDirectory(paths.directory));
+        bool wantWal =
+            options_.journal == JournalPolicy::WriteAhead ||
+            (options_.journal == JournalPolicy::Auto && !IsNetworkDirectory(paths.directory));
         QByteArray current;
         set.Scalar("PRAGMA journal_mode", &current);
         if (!IsReadOnlyMode(set.mode)) {
@@ -726,7 +770,8 @@ private:
             if (!now.isEmpty()) current = now;
         }
         set.wal = current.compare("wal", Qt::CaseInsensitive) == 0;
-        if (set.wal && !wantWal && options_.journal == JournalPolicy::Auto) return code::AccessRefused;
+        if (set.wal && !wantWal && options_.journal == JournalPolicy::Auto)
+            return code::AccessRefused;
         Exec(set.db, set.wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
         return code::Ok;
     }
@@ -822,14 +867,23 @@ private:
         Cursor& c = set.cursor;
         ReadAhead& a = set.ahead;
         if (!AheadUsable(set, index, forward, keysOnly) || a.next >= a.rows.size()) {
-            if ((forward && c.state == Cursor::AfterLast) || (!forward && c.state == Cursor::BeforeFirst))
+            if ((forward && c.state == Cursor::AfterLast) ||
+                (!forward && c.state == Cursor::BeforeFirst))
                 return code::NoRecord;
             Kind kind;
             switch (c.state) {
-                case Cursor::BeforeFirst: kind = kFirst; break;
-                case Cursor::AfterLast: kind = kLast; break;
-                case Cursor::At: kind = forward ? kAfter : kBelow; break;
-                default: kind = forward ? kAtLeast : kBelowKey; break;
+                case Cursor::BeforeFirst:
+                    kind = kFirst;
+                    break;
+                case Cursor::AfterLast:
+                    kind = kLast;
+                    break;
+                case Cursor::At:
+                    kind = forward ? kAfter : kBelow;
+                    break;
+                default:
+                    kind = forward ? kAtLeast : kBelowKey;
+                    break;
             }
             const int batch = (a.valid && a.index == index && a.forward == forward)
                                   ? std::min(a.batch * 2, kMaxBatch)
@@ -877,8 +931,12 @@ private:
             if (set.fields[i - 1].indexWidth >= 0) add("x" + QByteArray::number(i));
         QByteArray sql;
         switch (putMode) {
-            case put::InsertOnly: sql = "INSERT INTO records(" + names + ") VALUES (" + values + ")"; break;
-            case put::ReplaceOnly: sql = "UPDATE records SET " + sets + " WHERE ukey = ?1"; break;
+            case put::InsertOnly:
+                sql = "INSERT INTO records(" + names + ") VALUES (" + values + ")";
+                break;
+            case put::ReplaceOnly:
+                sql = "UPDATE records SET " + sets + " WHERE ukey = ?1";
+                break;
             default:
                 sql = "INSERT INTO records(" + names + ") VALUES (" + values +
                       ") ON CONFLICT(ukey) DO UPDATE SET " + updates;
@@ -899,7 +957,8 @@ private:
         if (rc != SQLITE_DONE) return MapError(set.db, rc);
         rc = sqlite3_step(s);
         int result = rc == SQLITE_DONE ? code::Ok : MapError(set.db, rc);
-        if (result == code::Ok && mustChange && sqlite3_changes(set.db) == 0) result = code::NoRecord;
+        if (result == code::Ok && mustChange && sqlite3_changes(set.db) == 0)
+            result = code::NoRecord;
         sqlite3_reset(s);
         if (result == code::Ok) {
             rc = sqlite3_step(commit);

@@ -18,21 +18,42 @@ Answer QtHost::Message(const QString& text, int style, const QString& title) {
     box.setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
     box.setText(text);
     switch (style & 0x70) {
-        case MsgStyle::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MsgStyle::Question: box.setIcon(QMessageBox::Question); break;
-        case MsgStyle::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case MsgStyle::Information: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MsgStyle::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgStyle::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgStyle::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgStyle::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     using B = QMessageBox::StandardButton;
     QList<B> buttons;
     switch (style & 7) {
-        case MsgStyle::OkCancel: buttons = {B::Ok, B::Cancel}; break;
-        case MsgStyle::AbortRetryIgnore: buttons = {B::Abort, B::Retry, B::Ignore}; break;
-        case MsgStyle::YesNoCancel: buttons = {B::Yes, B::No, B::Cancel}; break;
-        case MsgStyle::YesNo: buttons = {B::Yes, B::No}; break;
-        case MsgStyle::RetryCancel: buttons = {B::Retry, B::Cancel}; break;
-        default: buttons = {B::Ok}; break;
+        case MsgStyle::OkCancel:
+            buttons = {B::Ok, B::Cancel};
+            break;
+        case MsgStyle::AbortRetryIgnore:
+            buttons = {B::Abort, B::Retry, B::Ignore};
+            break;
+        case MsgStyle::YesNoCancel:
+            buttons = {B::Yes, B::No, B::Cancel};
+            break;
+        case MsgStyle::YesNo:
+            buttons = {B::Yes, B::No};
+            break;
+        case MsgStyle::RetryCancel:
+            buttons = {B::Retry, B::Cancel};
+            break;
+        default:
+            buttons = {B::Ok};
+            break;
     }
     for (B b : buttons) box.addButton(b);
     const int defaultIndex = (style & MsgStyle::DefaultButton2) ? 1 : 0;
@@ -43,13 +64,20 @@ Answer QtHost::Message(const QString& text, int style, const QString& title) {
     box.exec();
     if (hadCursor) QApplication::restoreOverrideCursor();
     switch (box.standardButton(box.clickedButton())) {
-        case B::Ok: return Answer::Ok;
-        case B::Cancel: return Answer::Cancel;
-        case B::Abort: return Answer::Abort;
-        case B::Retry: return Answer::Retry;
-        case B::Ignore: return Answer::Ignore;
-        case B::Yes: return Answer::Yes;
-        case B::No: return Answer::No;
+        case B::Ok:
+            return Answer::Ok;
+        case B::Cancel:
+            return Answer::Cancel;
+        case B::Abort:
+            return Answer::Abort;
+        case B::Retry:
+            return Answer::Retry;
+        case B::Ignore:
+            return Answer::Ignore;
+        case B::Yes:
+            return Answer::Yes;
+        case B::No:
+            return Answer::No;
         default:
             // Closed with Escape or the window button: the box's cancelling answer.
             if (buttons.contains(B::Cancel)) return Answer::Cancel;

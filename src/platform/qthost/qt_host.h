@@ -10,7 +10,7 @@
 namespace oravel {
 
 class QtHost : public Host {
-public:
+  public:
     // Message boxes are centred on `parent` when it is set.
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
 
@@ -29,7 +29,7 @@ public:
     QString ClipboardText() const override;
     void SetClipboardText(const QString& text) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
     bool cursorOverridden_ = false;
 };

@@ -1,0 +1,66 @@
+#pragma once
+// How the program uses the storage engine: the busy retry every shared read and write goes
+// through, the fixed texts of failures, and opening (or creating) the file sets of the open
+// calendar set.
+
+#include <QString>
+#include <utility>
+
+#include "platform/host/host.h"
+#include "platform/isam/isam.h"
+
+namespace oravel {
+
+// The open calendar set as the store procedures see it: where its files are, the database
+// mode every open uses, and the program's handles of its file sets. The main window owns one
+// and passes it by reference.
+struct CalendarFiles {
+    CalendarFiles(isam::Engine& e, Host& h) : engine(e), host(h) {}
+
+    isam::Engine& engine;
+    Host& host;
+    QString dataDir;    // ends with "/"
+    QString yellowDir;  // ends with "/"; empty: the Yellow Pages live in the data directory
+    int dbMode = isam::Read_Write_Shared;
+    isam::Handle appt = isam::kNoHandle;
+    isam::Handle todo = isam::kNoHandle;
+    isam::Handle phone = isam::kNoHandle;  // the telephone book shown (White or Yellow Pages)
+
+    // The directory of the Yellow Pages.
+    QString YellowDir() const { return yellowDir.isEmpty() ? dataDir : yellowDir; }
+    // The program's handle of a file set, by its name ("appt", "todolist", "phonebk",
+    // "yphonebk"; any letter case); nullptr for other sets.
+    isam::Handle* HandleOf(const QString& setName);
+};
+
+// The text shown for a failed storage operation.
+QString DbErrorText(int code);
+
+// Calls `operation` until it answers something other than busy, letting window events run
+// between attempts under the four-arrow pointer. There is no limit: another user's lock is
+// always short, and the user keeps a live window meanwhile.
+template <typename Operation>
+int RetryWhileBusy(Host& host, Operation&& operation) {
+    int result = operation();
+    while (result == isam::code::Busy) {
+        host.ProcessEventsFor(2);
+        host.SetPointer(Pointer::FourArrow);
+        result = operation();
+        host.SetPointer(Pointer::Default);
+    }
+    return result;
+}
+
+// Opens the file set `name` (a full path without extension) in the current database mode,
+// falling back to exclusive read/write once when sharing is refused; a missing set is created
+// (a missing appointment set first asks for the calendar set's description, and an empty
+// answer ends the program). Every successful open of an existing set runs the version check.
+// Returns the engine's code; `handle` is valid only on code 0.
+int OpenOrCreate(CalendarFiles& files, const QString& name, isam::Handle& handle,
+                 const QString& format);
+
+// Deletes the files of `directory` matching a wildcard pattern such as "*.isf", without regard
+// to letter case.
+void DeleteMatchingFiles(const QString& directory, const QString& pattern);
+
+}  // namespace oravel

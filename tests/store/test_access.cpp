@@ -1,0 +1,322 @@
+// The access layer's conventions: failure texts, the busy retry and opening (or creating) the
+// file sets of a calendar set.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "store/access.h"
+#include "store/records.h"
+#include "support/temp_dir.h"
+
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace oravel {
+namespace {
+
+using isam::Handle;
+using isam::kNoHandle;
+namespace code = isam::code;
+
+TEST(DbErrorText, GivesTheFixedTextOfEveryCode) {
+    const QString openClose = "DataBase Error Opening/Closing Files.";
+    const QString other = "VIS_OTHER_ERROR!  Try Restarting Windows.";
+    const struct {
+        int code;
+        QString text;
+    } cases[] = {
+        {1, "Oravel Cannot Retrieve this Record."},
+        {2, "Update Violation!  Check for a Duplicate Record."},
+        {3, "DataBase Access Error!  Check your NETWORK SETUP parameters."},
+        {4, openClose},
+        {5, openClose},
+        {8, openClose},
+        {9, openClose},
+        {13, openClose},
+        {14, openClose},
+        {6, "Invalid Key Value Specified - This record is inaccessable!"},
+        {11, "Not Enough Disk Space to Open Files."},
+        {0, other},
+        {7, other},
+        {10, other},
+        {12, other},
+        {19, other},
+        {20, other},
+        {-1, other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DbErrorText(c.code), c.text) << "code " << c.code;
+}
+
+TEST(RetryWhileBusy, RetriesWhileBusyLettingEventsRunBetweenAttempts) {
+    ScriptedHost host;
+    int calls = 0;
+    int eventsSeenByCall = -1;
+    const int result = RetryWhileBusy(host, [&] {
+        ++calls;
+        eventsSeenByCall = host.ProcessEventsCalls();
+        return calls <= 2 ? code::Busy : code::Duplicate;
+    });
+    EXPECT_EQ(result, code::Duplicate);
+    EXPECT_EQ(calls, 3);
+    // Events ran before each repeated call.
+    EXPECT_EQ(eventsSeenByCall, 2);
+    EXPECT_EQ(host.Pointers(), QList<Pointer>({Pointer::FourArrow, Pointer::Default,
+                                               Pointer::FourArrow, Pointer::Default}));
+}
+
+TEST(RetryWhileBusy, AnswersAtOnceWhenNotBusy) {
+    for (int answer : {code::Ok, code::NoRecord, code::AccessRefused}) {
+        ScriptedHost host;
+        int calls = 0;
+        auto operation = [&] {
+            ++calls;
+            return answer;
+        };
+        EXPECT_EQ(RetryWhileBusy(host, operation), answer);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(host.ProcessEventsCalls(), 0);
+        EXPECT_TRUE(host.Pointers().isEmpty());
+    }
+}
+
+// A file server that offers no shared access: every shared open is refused with code 3.
+class NoSharingEngine : public isam::Engine {
+  public:
+    explicit NoSharingEngine(isam::Engine& inner) : inner_(inner) {}
+    int VMXCreate(const QString& n, int a, int b, int c, int d, const QString& f) override {
+        return inner_.VMXCreate(n, a, b, c, d, f);
+    }
+    int VMXOpen(const QString& name, int reserved, int mode, Handle& handle) override {
+        if (mode == isam::Read_Only_Shared || mode == isam::Read_Write_Shared) {
+            handle = kNoHandle;
+            return code::AccessRefused;
+        }
+        return inner_.VMXOpen(name, reserved, mode, handle);
+    }
+    int VMXClose(Handle h) override { return inner_.VMXClose(h); }
+    int VmxKill(const QString& n) override { return inner_.VmxKill(n); }
+    int VMXGet(Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
+               isam::Fields& r) override {
+        return inner_.VMXGet(h, i, o, s, fi, fp, r);
+    }
+    int VMXPut(Handle h, const QString& k, const isam::Fields& r, int m) override {
+        return inner_.VMXPut(h, k, r, m);
+    }
+    int VMXDelete(Handle h, const QString& k) override { return inner_.VMXDelete(h, k); }
+    int VMXFlush(Handle h) override { return inner_.VMXFlush(h); }
+    int VmxBof(Handle h, int r) override { return inner_.VmxBof(h, r); }
+    int VmxEOF(Handle h, int r) override { return inner_.VmxEOF(h, r); }
+    int VmxInfo(Handle h, isam::FileInfo& i) override { return inner_.VmxInfo(h, i); }
+    int VMXReadNote(Handle h, const QString& n, QString& v) override {
+        return inner_.VMXReadNote(h, n, v);
+    }
+    int VMXWriteNote(Handle h, const QString& n, const QString& v) override {
+        return inner_.VMXWriteNote(h, n, v);
+    }
+    bool FileSetExists(const QString& n) override { return inner_.FileSetExists(n); }
+    int RenameFileSet(const QString& f, const QString& t) override {
+        return inner_.RenameFileSet(f, t);
+    }
+    int ReplaceFileSet(const QString& f, const QString& t) override {
+        return inner_.ReplaceFileSet(f, t);
+    }
+    QStringList FileSetFiles(const QString& n) override { return inner_.FileSetFiles(n); }
+
+  private:
+    isam::Engine& inner_;
+};
+
+class OpenOrCreateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dataDir = dir.path() + "/Ann data/";
+        ASSERT_TRUE(QDir().mkpath(dataDir));
+        files.dataDir = dataDir;
+    }
+    void TearDown() override {
+        for (Handle h : opened)
+            if (h != kNoHandle) engine->VMXClose(h);
+    }
+
+    QString Set(const char* name) const { return dataDir + name; }
+    void Touch(const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QString Note(const QString& path, const char* name) {
+        Handle h = kNoHandle;
+        QString value;
+        if (engine->VMXOpen(path, 0, isam::Read_Only_Shared, h) != code::Ok) return "<unopened>";
+        engine->VMXReadNote(h, name, value);
+        engine->VMXClose(h);
+        return value;
+    }
+    int ModeOf(Handle h) {
+        isam::FileInfo info;
+        EXPECT_EQ(engine->VmxInfo(h, info), code::Ok);
+        return info.Db_Mode;
+    }
+
+    test::TempDir dir;
+    QString dataDir;
+    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
+    ScriptedHost host;
+    CalendarFiles files{*engine, host};
+    QList<Handle> opened;
+};
+
+TEST_F(OpenOrCreateTest, ANewCalendarSetAsksForItsDescriptionOnce) {
+    Touch(dataDir + "scratch.isf");
+    Touch(dataDir + "keep.txt");
+    host.QueueInput(QString("John Smith's Data"));
+
+    Handle appt = kNoHandle;
+    ASSERT_EQ(OpenOrCreate(files, Set("appt"), appt, kApptFormat), code::Ok);
+    opened << appt;
+    ASSERT_EQ(host.Inputs().size(), 1);
+    EXPECT_EQ(host.Inputs()[0].prompt,
+              "Oravel has not located any data files in the directory, " + dataDir.toUpper() +
+                  "\n\nSo that we may properly create a New Calendar Set, please enter a "
+                  "description for the data.\n\neg.  John Smith's Data");
+    EXPECT_NE(appt, kNoHandle);
+    EXPECT_EQ(ModeOf(appt), isam::Read_Write_Shared);
+    EXPECT_EQ(Note(Set("appt"), "Version"), "4.8");
+    EXPECT_EQ(Note(Set("appt"), "Owner"), "John Smith's Data");
+    EXPECT_FALSE(QFile::exists(dataDir + "scratch.isf"));
+    EXPECT_TRUE(QFile::exists(dataDir + "keep.txt"));
+
+    // The other sets are created without a word.
+    const struct {
+        const char* name;
+        const char* format;
+    } others[] = {{"todolist", kTodoFormat}, {"phonebk", kPhoneFormat}, {"yphonebk", kPhoneFormat}};
+    for (const auto& s : others) {
+        SCOPED_TRACE(s.name);
+        Touch(dataDir + "again.isf");
+        Handle h = kNoHandle;
+        ASSERT_EQ(OpenOrCreate(files, Set(s.name), h, s.format), code::Ok);
+        opened << h;
+        EXPECT_NE(h, kNoHandle);
+        EXPECT_EQ(Note(Set(s.name), "Version"), "4.8");
+        EXPECT_EQ(Note(Set(s.name), "Owner"), "");
+        EXPECT_FALSE(QFile::exists(dataDir + "again.isf"));
+    }
+    EXPECT_EQ(host.Inputs().size(), 1);
+    EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+TEST_F(OpenOrCreateTest, NoDescriptionEndsTheProgramAndCreatesNothing) {
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>(""), std::optional<QString>()}) {
+        host.QueueInput(answer);
+        Handle appt = kNoHandle;
+        EXPECT_THROW(OpenOrCreate(files, Set("appt"), appt, kApptFormat), EndProgram);
+        EXPECT_EQ(appt, kNoHandle);
+        EXPECT_FALSE(engine->FileSetExists(Set("appt")));
+    }
+    EXPECT_EQ(host.Inputs().size(), 2);
+}
+
+TEST_F(OpenOrCreateTest, AnExistingCurrentSetOpensWithoutQuestions) {
+    ASSERT_EQ(engine->VMXCreate(Set("appt"), 125, 8192, 0, 0, kApptFormat), code::Ok);
+    Handle h = kNoHandle;
+    ASSERT_EQ(engine->VMXOpen(Set("appt"), 0, isam::Read_Write_Exclusive, h), code::Ok);
+    engine->VMXWriteNote(h, "Version", "4.8");
+    engine->VMXClose(h);
+
+    files.dbMode = isam::Read_Only_Shared;
+    Handle appt = kNoHandle;
+    ASSERT_EQ(OpenOrCreate(files, Set("appt"), appt, kApptFormat), code::Ok);
+    opened << appt;
+    EXPECT_EQ(ModeOf(appt), isam::Read_Only_Shared);
+    EXPECT_TRUE(host.Inputs().isEmpty());
+    EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+// A set opened with its read-only password still gets the notes of a new set, or it would be
+// taken for an old one at the next start.
+TEST_F(OpenOrCreateTest, ASetCreatedInAReadOnlyModeStillGetsItsNotes) {
+    files.dbMode = isam::Read_Only_Shared;
+    host.QueueInput(QString("Ann's Data"));
+    for (const char* name : {"appt", "yphonebk"}) {
+        SCOPED_TRACE(name);
+        Handle h = kNoHandle;
+        ASSERT_EQ(OpenOrCreate(files, Set(name), h, name[0] == 'a' ? kApptFormat : kPhoneFormat),
+                  code::Ok);
+        opened << h;
+        EXPECT_EQ(ModeOf(h), isam::Read_Only_Shared);
+        EXPECT_EQ(Note(Set(name), "Version"), "4.8");
+    }
+    EXPECT_EQ(Note(Set("appt"), "Owner"), "Ann's Data");
+}
+
+// Another program holds the set exclusively: the shared open is refused, the program lowers its
+// mode to exclusive read/write and tries once more, which is refused as well.
+TEST_F(OpenOrCreateTest, RefusedSharingLowersTheModeAndTriesOnceMore) {
+    ASSERT_EQ(engine->VMXCreate(Set("todolist"), 125, 8192, 0, 0, kTodoFormat), code::Ok);
+    Handle holder = kNoHandle;
+    ASSERT_EQ(engine->VMXOpen(Set("todolist"), 0, isam::Read_Write_Exclusive, holder), code::Ok);
+    opened << holder;
+
+    Handle todo = kNoHandle;
+    EXPECT_EQ(OpenOrCreate(files, Set("todolist"), todo, kTodoFormat), code::AccessRefused);
+    EXPECT_EQ(todo, kNoHandle);
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Exclusive);
+    EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+// Where shared access is not available at all, opens and creations go on in exclusive mode, and
+// an opened set still has its version checked.
+TEST_F(OpenOrCreateTest, WithoutSharingEverySetOpensExclusively) {
+    ASSERT_EQ(engine->VMXCreate(Set("appt"), 125, 8192, 0, 0, kApptFormat), code::Ok);
+    Handle h = kNoHandle;
+    ASSERT_EQ(engine->VMXOpen(Set("appt"), 0, isam::Read_Write_Exclusive, h), code::Ok);
+    engine->VMXWriteNote(h, "Version", "4.6");
+    engine->VMXClose(h);
+
+    NoSharingEngine noSharing(*engine);
+    CalendarFiles exclusive(noSharing, host);
+    exclusive.dataDir = dataDir;
+    host.QueueAnswer(Answer::No);
+    Handle appt = kNoHandle;
+    ASSERT_EQ(OpenOrCreate(exclusive, Set("appt"), appt, kApptFormat), code::Ok);
+    opened << appt;
+    EXPECT_EQ(exclusive.dbMode, isam::Read_Write_Exclusive);
+    EXPECT_EQ(ModeOf(appt), isam::Read_Write_Exclusive);
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList("These Appointment Files are from an earlier version of Oravel.\r"
+                          "May we update these files for you now?"));
+
+    exclusive.dbMode = isam::Read_Write_Shared;
+    Handle todo = kNoHandle;
+    ASSERT_EQ(OpenOrCreate(exclusive, Set("todolist"), todo, kTodoFormat), code::Ok);
+    opened << todo;
+    EXPECT_EQ(ModeOf(todo), isam::Read_Write_Exclusive);
+    engine->VMXClose(todo);
+    opened.removeLast();
+    EXPECT_EQ(Note(Set("todolist"), "Version"), "4.8");
+}
+
+TEST_F(OpenOrCreateTest, ADamagedFileIsLeftToTheCaller) {
+    QFile damaged(dataDir + "appt.isd");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'z'));
+    damaged.close();
+
+    Handle appt = kNoHandle;
+    EXPECT_EQ(OpenOrCreate(files, Set("appt"), appt, kApptFormat), code::Damaged);
+    EXPECT_EQ(appt, kNoHandle);
+    EXPECT_TRUE(host.Inputs().isEmpty());
+    EXPECT_TRUE(host.Messages().isEmpty());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray(4096, 'z'));
+}
+
+}  // namespace
+}  // namespace oravel
