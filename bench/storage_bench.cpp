@@ -27,10 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/isam/isam.h"
@@ -364,7 +364,23 @@ class Raw {
         return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
     }
 
-    sqlite3* db() const { return db_; }
+    // Removes records in one transaction: setup between measurements, not measured.
+    void Remove(const std::vector<QString>& keys) {
+        Exec("BEGIN");
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "DELETE FROM records WHERE ukey = ?1", -1, &s, nullptr) !=
+            SQLITE_OK)
+            Fail("prepare delete");
+        for (const QString& key : keys) {
+            const QByteArray ukey = key.toUpper().toUtf8();
+            sqlite3_bind_text(s, 1, ukey.constData(), int(ukey.size()), SQLITE_STATIC);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                Fail("delete: " + QString::fromUtf8(sqlite3_errmsg(db_)));
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        Exec("COMMIT");
+    }
 
   private:
     int Steps(sqlite3_stmt* s) {
@@ -622,14 +638,18 @@ class NewKeys {
             const QString key = KeyOf(s);
             if (used_.contains(key)) continue;
             used_.insert(key);
+            issued_.push_back(key);
             return {key, MakeFields(s)};
         }
     }
+    // The keys handed out since the last call.
+    std::vector<QString> TakeIssued() { return std::exchange(issued_, {}); }
 
   private:
     const DataSet& data_;
     std::mt19937 rng_;
     QSet<QString> used_;
+    std::vector<QString> issued_;
 };
 
 struct Journal {
@@ -640,7 +660,7 @@ struct Journal {
 };
 
 void RunMode(const Options& o, const QString& setName, const QString& database, const DataSet& data,
-             const Journal& j, NewKeys& newKeys, PageSync& page, double& monthOurs) {
+             const Journal& j, NewKeys& newKeys, PageSync& page) {
     const QString size = SizeName(int(data.specs.size()));
     auto name = [&](const char* what) {
         return QStringLiteral("appt_%1_%2_%3").arg(what, size, j.name).toStdString();
@@ -662,7 +682,7 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
 
         // 2. Exact reads of existing keys.
         if (const std::string n = name("exact_read"); Wanted(o, n)) {
-            const int rounds = Scaled(o, 15), per = 1000;
+            const int rounds = Scaled(o, 21), per = 1000;
             reseed(1);
             std::vector<QString> keys;
             for (int i = 0; i < rounds * per; ++i) keys.push_back(KeyOf(randomSpec()));
@@ -687,7 +707,7 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
 
         // 3. The month listing.
         if (const std::string n = name("month_list"); Wanted(o, n)) {
-            const int rounds = Scaled(o, 21), per = 10;
+            const int rounds = Scaled(o, 31), per = 10;
             reseed(2);
             const std::vector<Month> months = RandomMonths(data, rounds * per, rng);
             qint64 rowsOurs = 0, rowsBase = 0;
@@ -713,12 +733,11 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
                      .arg(QString::fromStdString(n))
                      .arg(double(rowsOurs) / ((rounds + 1) * per), 0, 'f', 0));
             Report(n, a, b, 1.3);
-            monthOurs = a;
         }
 
         // 5. A walk of one Alarm_Time value.
         if (const std::string n = name("alarm_walk"); Wanted(o, n)) {
-            const int rounds = Scaled(o, 15), per = 500;
+            const int rounds = Scaled(o, 21), per = 500;
             reseed(3);
             std::vector<QString> values;
             for (int i = 0; i < rounds * per; ++i) values.push_back(AlarmOf(randomSpec()));
@@ -745,7 +764,7 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
 
         // 4. A full scan.
         if (const std::string n = name("full_scan"); Wanted(o, n)) {
-            const int rounds = data.specs.size() >= 500000 ? Scaled(o, 3) : Scaled(o, 11);
+            const int rounds = data.specs.size() >= 500000 ? Scaled(o, 3) : Scaled(o, 15);
             int seenOurs = 0, seenBase = 0;
             auto [a, b] = Interleave(
                 rounds, 1, [&](int) { seenOurs = ours.Scan(); },
@@ -766,38 +785,45 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
             Raw full;
             if (wal) full.Open(database, j.pragma, "FULL");
             std::vector<double> a, b, c, f, fs;
+            enum Step { kOurs, kBase, kFull, kPage };
+            std::vector<Step> steps{kOurs, kBase, kPage};
+            if (wal) steps.push_back(kFull);
+            std::mt19937 order(7);
             for (int i = 0; i < samples + 5; ++i) {
                 const bool measured = i >= 5;
-                auto [keyA, recA] = newKeys.Next();
-                auto [keyB, recB] = newKeys.Next();
-                auto [keyC, recC] = newKeys.Next();
-                std::vector<std::function<void()>> steps{[&] {
-                                                             const auto t0 = Clock::now();
-                                                             if (!ours.Put(keyA, recA))
-                                                                 Fail("ours: put + flush failed");
-                                                             if (measured) a.push_back(Micros(t0));
-                                                         },
-                                                         [&] {
-                                                             const auto t0 = Clock::now();
-                                                             if (!raw.Put(keyB, recB, wal))
-                                                                 Fail("baseline: put failed");
-                                                             if (measured) b.push_back(Micros(t0));
-                                                         },
-                                                         [&] {
-                                                             const double us = page.Once(true);
-                                                             if (measured) f.push_back(us);
-                                                             const double us2 = page.Once(false);
-                                                             if (measured) fs.push_back(us2);
-                                                         }};
-                if (wal) {
-                    steps.push_back([&] {
-                        const auto t0 = Clock::now();
-                        if (!full.Put(keyC, recC, false)) Fail("baseline: put failed");
-                        if (measured) c.push_back(Micros(t0));
-                    });
+                auto timed = [&](std::vector<double>& into, auto&& work) {
+                    const auto t0 = Clock::now();
+                    if (!work()) Fail("a put + flush failed");
+                    if (measured) into.push_back(Micros(t0));
+                };
+                // A random order: a commit in rollback mode leaves the removal of its journal
+                // for the next sync on the disk to pay, so a fixed order would favour one side.
+                std::shuffle(steps.begin(), steps.end(), order);
+                for (Step step : steps) {
+                    auto [key, record] = newKeys.Next();
+                    switch (step) {
+                        case kOurs:
+                            timed(a, [&] { return ours.Put(key, record); });
+                            break;
+                        case kBase:
+                            timed(b, [&] { return raw.Put(key, record, wal); });
+                            break;
+                        case kFull:
+                            timed(c, [&] { return full.Put(key, record, false); });
+                            break;
+                        case kPage: {
+                            // The first sync settles what the step before left to the disk.
+                            page.Once(true);
+                            const double dataSync = page.Once(true);
+                            const double fullSync = page.Once(false);
+                            if (measured) {
+                                f.push_back(dataSync);
+                                fs.push_back(fullSync);
+                            }
+                            break;
+                        }
+                    }
                 }
-                std::rotate(steps.begin(), steps.begin() + i % int(steps.size()), steps.end());
-                for (auto& step : steps) step();
             }
             Info(QStringLiteral(
                      "one 4 KiB page write + fdatasync %1 us, + fsync %2 us (median of %3)")
@@ -810,9 +836,86 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
             }
             if (Wanted(o, name("put_flush_vs_fsync")))
                 Report(name("put_flush_vs_fsync"), Median(a), Median(f), 0);
+            // The later reads see the file as it was built.
+            raw.Remove(newKeys.TakeIssued());
         }
     }
     engine->VMXClose(h);
+}
+
+struct FileSet {
+    DataSet data;
+    QString name;      // the file set, as VMXOpen takes it
+    QString database;  // its database file
+};
+
+// Makes the file set with the engine and fills it through SQLite in one transaction.
+std::unique_ptr<FileSet> Build(const QString& scratch, int count) {
+    const auto t0 = Clock::now();
+    auto set = std::make_unique<FileSet>();
+    set->data = Generate(count, 1996);
+    set->name = scratch + "/" + SizeName(count) + "/appt";
+    QDir().mkpath(QFileInfo(set->name).absolutePath());
+    auto engine = CreateSqliteEngine();
+    if (int c = engine->VMXCreate(set->name, 0, 0, 0, 0, QString::fromLatin1(kFormat));
+        c != code::Ok)
+        Fail(QStringLiteral("VMXCreate: code %1").arg(c));
+    set->database = QFileInfo(set->name).absolutePath() + "/appt.isd";
+    BulkLoad(set->database, set->data);
+    // The load's dirty pages must not disturb the syncs measured later.
+    const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+    Info(QStringLiteral("%1 records over %2 days, %3 MB, built in %4 s")
+             .arg(count)
+             .arg(set->data.lastSerial - set->data.firstSerial + 1)
+             .arg(QFileInfo(set->database).size() / 1e6, 0, 'f', 1)
+             .arg(Micros(t0) / 1e6, 0, 'f', 1));
+    return set;
+}
+
+// The month listing through the engine on the large file against the same on the small one,
+// interleaved like every other comparison, so a machine that speeds up or slows down between
+// the two sizes does not show as a difference.
+void MonthScaling(const Options& o, const FileSet& small, const FileSet& large, const Journal& j) {
+    const std::string name = QStringLiteral("appt_month_list_scaling_%1").arg(j.name).toStdString();
+    if (!Wanted(o, name)) return;
+    std::unique_ptr<Engine> engine = CreateSqliteEngine(EngineOptions{j.policy});
+    Handle hs = kNoHandle, hl = kNoHandle;
+    if (engine->VMXOpen(small.name, 0, Read_Write_Shared, hs) != code::Ok ||
+        engine->VMXOpen(large.name, 0, Read_Write_Shared, hl) != code::Ok)
+        Fail("VMXOpen failed");
+    Ours onSmall(*engine, hs), onLarge(*engine, hl);
+    const int rounds = Scaled(o, 31), per = 10;
+    std::mt19937 rng(42);
+    const std::vector<Month> smallMonths = RandomMonths(small.data, rounds * per, rng);
+    const std::vector<Month> largeMonths = RandomMonths(large.data, rounds * per, rng);
+    qint64 rowsSmall = 0, rowsLarge = 0;
+    auto [a, b] = Interleave(
+        rounds, per,
+        [&](int r) {
+            for (int i = 0; i < per; ++i) {
+                const Month& m = largeMonths[size_t(r * per + i)];
+                rowsLarge += onLarge.Range(m.before, m.end);
+            }
+        },
+        [&](int r) {
+            for (int i = 0; i < per; ++i) {
+                const Month& m = smallMonths[size_t(r * per + i)];
+                rowsSmall += onSmall.Range(m.before, m.end);
+            }
+        });
+    Info(QStringLiteral("%1: %2 records per listing on %3, %4 on %5")
+             .arg(QString::fromStdString(name))
+             .arg(double(rowsLarge) / ((rounds + 1) * per), 0, 'f', 0)
+             .arg(SizeName(int(large.data.specs.size())))
+             .arg(double(rowsSmall) / ((rounds + 1) * per), 0, 'f', 0)
+             .arg(SizeName(int(small.data.specs.size()))));
+    Report(name, a, b, 2.0);
+    engine->VMXClose(hs);
+    engine->VMXClose(hl);
 }
 
 const char* FileSystemName(const QString& dir) {
@@ -893,52 +996,29 @@ int main(int argc, char** argv) {
         {"wal", JournalPolicy::WriteAhead, "wal", "NORMAL"},
         {"rollback", JournalPolicy::Rollback, "delete", "FULL"},
     };
-    // The month listing through the engine, per journal mode and size.
-    std::map<std::pair<int, int>, double> monthOurs;
+    std::vector<std::unique_ptr<FileSet>> sets;
+    for (int count : o.sizes) sets.push_back(Build(scratch, count));
     {
         PageSync page(scratch);
-        for (int count : o.sizes) {
-            const auto t0 = Clock::now();
-            const DataSet data = Generate(count, 1996);
-            const QString setName = scratch + "/" + SizeName(count) + "/appt";
-            QDir().mkpath(QFileInfo(setName).absolutePath());
-            auto engine = CreateSqliteEngine();
-            if (int c = engine->VMXCreate(setName, 0, 0, 0, 0, QString::fromLatin1(kFormat));
-                c != code::Ok)
-                Fail(QStringLiteral("VMXCreate: code %1").arg(c));
-            const QString database = QFileInfo(setName).absolutePath() + "/appt.isd";
-            BulkLoad(database, data);
-            {
-                const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0) {
-                    ::syncfs(fd);  // the load's dirty pages must not disturb the syncs measured
-                    ::close(fd);
-                }
-            }
-            Info(QStringLiteral("%1 records over %2 days, %3 MB, built in %4 s")
-                     .arg(count)
-                     .arg(data.lastSerial - data.firstSerial + 1)
-                     .arg(QFileInfo(database).size() / 1e6, 0, 'f', 1)
-                     .arg(Micros(t0) / 1e6, 0, 'f', 1));
-            NewKeys newKeys(data, quint32(count));
-            for (int j = 0; j < int(std::size(journals)); ++j) {
-                double month = 0;
-                RunMode(o, setName, database, data, journals[j], newKeys, page, month);
-                if (month > 0) monthOurs[{j, count}] = month;
-            }
-            if (!o.keep) engine->VmxKill(setName);
+        for (const auto& set : sets) {
+            NewKeys newKeys(set->data, quint32(set->data.specs.size()));
+            for (const Journal& j : journals)
+                RunMode(o, set->name, set->database, set->data, j, newKeys, page);
         }
     }
-
-    // Month listing on the largest file against the smallest, per journal mode.
-    const int small = *std::min_element(o.sizes.begin(), o.sizes.end());
-    const int large = *std::max_element(o.sizes.begin(), o.sizes.end());
-    for (int j = 0; j < int(std::size(journals)) && small != large; ++j) {
-        if (monthOurs.count({j, small}) && monthOurs.count({j, large}))
-            Report(QStringLiteral("appt_month_list_scaling_%1").arg(journals[j].name).toStdString(),
-                   monthOurs[{j, large}], monthOurs[{j, small}], 2.0);
+    if (sets.size() >= 2) {
+        auto bySize = [](const auto& a, const auto& b) {
+            return a->data.specs.size() < b->data.specs.size();
+        };
+        const FileSet& small = **std::min_element(sets.begin(), sets.end(), bySize);
+        const FileSet& large = **std::max_element(sets.begin(), sets.end(), bySize);
+        for (const Journal& j : journals) MonthScaling(o, small, large, j);
     }
 
+    if (!o.keep) {
+        auto engine = CreateSqliteEngine();
+        for (const auto& set : sets) engine->VmxKill(set->name);
+    }
     if (!o.keep) QDir(scratch).removeRecursively();
     QStringList missed;
     for (const Outcome& out : g_outcomes)

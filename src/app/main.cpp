@@ -50,10 +50,10 @@ bool OpenCalendarFiles(CalendarFiles& files) {
     };
     isam::Handle yellow = isam::kNoHandle;
     const Set sets[] = {
-        {files.dataDir + kApptSet, kApptFormat, &files.appt},
-        {files.dataDir + kTodoSet, kTodoFormat, &files.todo},
+        {files.place.dataDir + kApptSet, kApptFormat, &files.appt},
+        {files.place.dataDir + kTodoSet, kTodoFormat, &files.todo},
         {files.YellowDir() + kYPhoneSet, kPhoneFormat, &yellow},
-        {files.dataDir + kPhoneSet, kPhoneFormat, &files.phone},
+        {files.place.dataDir + kPhoneSet, kPhoneFormat, &files.phone},
     };
     for (const Set& set : sets) {
         const int result = OpenOrCreate(files, set.path, *set.handle, set.format);
@@ -83,14 +83,11 @@ int main(int argc, char** argv) {
         host.Message("Cannot create the data directory " + dataDir, MsgStyle::Critical, QString());
         return 1;
     }
-    files.dataDir = NormalizeDir(dataDir);
-    DeleteMatchingFiles(files.dataDir, "*.isf");
+    files.place.dataDir = NormalizeDir(dataDir);
+    DeleteMatchingFiles(files.place.dataDir, "*.isf");
 
-    SettingsPlace place;
-    place.configDir = ConfigDirectory();
-    place.dataDir = files.dataDir;
-    files.yellowDir = NormalizeDir(ReadSetting(place, "YPHONE", "", 0));
-    place.yellowDir = files.yellowDir;
+    files.place.configDir = ConfigDirectory();
+    files.place.yellowDir = NormalizeDir(ReadSetting(files.place, Setting::YPhone));
 
     int status = 0;
     try {

@@ -8,7 +8,7 @@ Vantorix::Vantorix(CalendarFiles& files, QWidget* parent) : QMainWindow(parent),
     setObjectName("Vantorix");
     setWindowTitle("Oravel");
     resize(9700 / 15, 6750 / 15);  // the default size in twips, 15 twips a pixel
-    auto* placeholder = new QLabel(files_.dataDir, this);
+    auto* placeholder = new QLabel(files_.place.dataDir, this);
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setEnabled(false);
     setCentralWidget(placeholder);

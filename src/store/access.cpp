@@ -85,13 +85,13 @@ int OpenOrCreate(CalendarFiles& files, const QString& name, isam::Handle& handle
     const bool isAppointments = QFileInfo(name).fileName().contains(kApptSet, Qt::CaseInsensitive);
     QString description;
     if (isAppointments) {
-        const auto answer = files.host.Input(DescriptionPrompt(files.dataDir));
+        const auto answer = files.host.Input(DescriptionPrompt(files.place.dataDir));
         if (!answer || answer->isEmpty()) throw EndProgram("no description for a new calendar set");
         description = *answer;
     }
     result = files.engine.VMXCreate(name, 125, 8192, 0, 0, format);
     if (result != isam::code::Ok) return result;
-    DeleteMatchingFiles(files.dataDir, "*.isf");
+    DeleteMatchingFiles(files.place.dataDir, "*.isf");
 
     // The notes are written through a handle of our own: in a read-only database mode the
     // program's handle cannot write, and a set left without its "Version" note would be taken

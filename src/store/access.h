@@ -8,6 +8,7 @@
 
 #include "platform/host/host.h"
 #include "platform/isam/isam.h"
+#include "store/settings.h"
 
 namespace oravel {
 
@@ -19,15 +20,18 @@ struct CalendarFiles {
 
     isam::Engine& engine;
     Host& host;
-    QString dataDir;    // ends with "/"
-    QString yellowDir;  // ends with "/"; empty: the Yellow Pages live in the data directory
+    // The configuration, data and yellow-pages directories (ending with "/"; an empty
+    // yellow-pages directory means the data directory) and the book shown.
+    SettingsPlace place;
     int dbMode = isam::Read_Write_Shared;
     isam::Handle appt = isam::kNoHandle;
     isam::Handle todo = isam::kNoHandle;
     isam::Handle phone = isam::kNoHandle;  // the telephone book shown (White or Yellow Pages)
 
     // The directory of the Yellow Pages.
-    QString YellowDir() const { return yellowDir.isEmpty() ? dataDir : yellowDir; }
+    QString YellowDir() const {
+        return place.yellowDir.isEmpty() ? place.dataDir : place.yellowDir;
+    }
     // The program's handle of a file set, by its name ("appt", "todolist", "phonebk",
     // "yphonebk"; any letter case); nullptr for other sets.
     isam::Handle* HandleOf(const QString& setName);

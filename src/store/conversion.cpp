@@ -107,7 +107,7 @@ bool SameDir(const QString& a, const QString& b) {
 
 // The directory a set of this kind lives in.
 QString HomeDir(const CalendarFiles& files, SetKind kind) {
-    return kind == SetKind::YPhone ? files.YellowDir() : files.dataDir;
+    return kind == SetKind::YPhone ? files.YellowDir() : files.place.dataDir;
 }
 
 class Hourglass {
@@ -241,7 +241,7 @@ void CreateScratch(CalendarFiles& files, LocalSet& target, const QString& name,
                    const QString& format) {
     if (files.engine.VMXCreate(name, kKeySize, kBlockSize, 0, 0, format) != code::Ok)
         EndWith(files.host, kCannotCreate);
-    DeleteMatchingFiles(files.dataDir, "*.isf");
+    DeleteMatchingFiles(files.place.dataDir, "*.isf");
     if (target.Open(name, isam::Read_Write_Exclusive) != code::Ok)
         EndWith(files.host, kCannotCreate);
 }
@@ -583,7 +583,7 @@ void RebuildFileSet(CalendarFiles& files, const QString& name, const QString& ta
     const QString home = HomeDir(files, kind);
     // The Yellow Pages are rebuilt where they live, also when the caller names the data
     // directory.
-    const bool inPlace = SameDir(targetDir, home) || SameDir(targetDir, files.dataDir);
+    const bool inPlace = SameDir(targetDir, home) || SameDir(targetDir, files.place.dataDir);
     Rebuild(files, kind, Join(home, QString::fromLatin1(SourceNameOf(kind))), inPlace, targetDir,
             nullptr);
 }
@@ -591,7 +591,7 @@ void RebuildFileSet(CalendarFiles& files, const QString& name, const QString& ta
 void ConvertOldPhoneBook(CalendarFiles& files, int book) {
     const bool yellow = book == kYellowPages;
     const QString path = yellow ? Join(files.YellowDir(), QStringLiteral("YPhonebk"))
-                                : Join(files.dataDir, QStringLiteral("Phonebk"));
+                                : Join(files.place.dataDir, QStringLiteral("Phonebk"));
     ConvertOld(files, yellow ? kYellowPages : kWhitePages, path, nullptr);
 }
 

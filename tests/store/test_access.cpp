@@ -136,7 +136,7 @@ class OpenOrCreateTest : public ::testing::Test {
     void SetUp() override {
         dataDir = dir.path() + "/Ann data/";
         ASSERT_TRUE(QDir().mkpath(dataDir));
-        files.dataDir = dataDir;
+        files.place.dataDir = dataDir;
     }
     void TearDown() override {
         for (Handle h : opened)
@@ -282,7 +282,7 @@ TEST_F(OpenOrCreateTest, WithoutSharingEverySetOpensExclusively) {
 
     NoSharingEngine noSharing(*engine);
     CalendarFiles exclusive(noSharing, host);
-    exclusive.dataDir = dataDir;
+    exclusive.place.dataDir = dataDir;
     host.QueueAnswer(Answer::No);
     Handle appt = kNoHandle;
     ASSERT_EQ(OpenOrCreate(exclusive, Set("appt"), appt, kApptFormat), code::Ok);

@@ -73,7 +73,7 @@ class ConversionTest : public ::testing::Test {
         // The directory's name contains "appt": only a set's own name may decide its kind.
         dataDir = dir.path() + "/apptdata/";
         ASSERT_TRUE(QDir().mkpath(dataDir));
-        files.dataDir = dataDir;
+        files.place.dataDir = dataDir;
     }
     void TearDown() override {
         for (Handle* h : {&files.appt, &files.todo, &files.phone, &other})
@@ -176,7 +176,7 @@ TEST_P(OldPhoneBookTest, ConvertsFieldByFieldUnderTheOldKeys) {
     if (c.separateYellowDir) {
         bookDir = dir.path() + "/yellow/";
         ASSERT_TRUE(QDir().mkpath(bookDir));
-        files.yellowDir = bookDir;
+        files.place.yellowDir = bookDir;
     }
     const QString path = bookDir + (yellow ? "yphonebk" : "phonebk");
     const Fields old = TextFields("Smith, John", kOldPhoneFieldCount);
