@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 #include "platform/isam/isam.h"
@@ -413,6 +414,38 @@ TEST_P(EngineTest, WritesThroughOneHandleShowInAWalkOfAnother) {
     ASSERT_EQ(Put(writer, "bb", {"bb"}), code::Ok);
     EXPECT_EQ(Get(reader, 0, op::Next).key, "bb");
     EXPECT_EQ(Get(reader, 0, op::Next).key, "d");
+}
+
+TEST_P(EngineTest, LongWalksSeeEveryRecordOnceInBothDirections) {
+    Handle h = CreateOpen("long", "$X4$");
+    QStringList keys;
+    for (int i = 0; i < 1500; ++i) {
+        const QString key = QString("k%1").arg(i, 5, 10, QChar('0'));
+        keys << key;
+        ASSERT_EQ(Put(h, key, {key, QString::number(i % 7)}), code::Ok);
+    }
+    EXPECT_EQ(Scan(h), keys);
+    QStringList backwards;
+    engine->VmxEOF(h);
+    for (StepResult r; (r = Get(h, 0, op::Previous)).code == code::Ok;) backwards << r.key;
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, keys);
+    // One index value at a time, through many batches.
+    int walked = 0;
+    for (StepResult r = Get(h, 2, op::Exact, "3"); r.code == code::Ok;
+         r = Get(h, 2, op::Next + op::KeyEquals, "3"))
+        ++walked;
+    EXPECT_EQ(walked, 214);
+
+    // Changes ahead of a walk in full swing show up in it.
+    Handle other = Open("long");
+    engine->VmxBof(h);
+    for (int i = 0; i < 700; ++i) ASSERT_EQ(Get(h, 0, op::Next).key, keys[i]);
+    ASSERT_EQ(engine->VMXDelete(other, keys[700]), code::Ok);
+    ASSERT_EQ(Put(other, "k00701a", {"new", "x"}), code::Ok);
+    EXPECT_EQ(Get(h, 0, op::Next).key, keys[701]);
+    EXPECT_EQ(Get(h, 0, op::Next).key, "k00701a");
+    EXPECT_EQ(Get(h, 0, op::Next).key, keys[702]);
 }
 
 TEST_P(EngineTest, DatabaseModesAndAdvisoryLocks) {

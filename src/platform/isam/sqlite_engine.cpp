@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 
 #include "platform/isam/file_set_files.h"
@@ -30,7 +32,11 @@ constexpr int kSchemaVersion = 1;
 // Read-ahead: a walk fetches the rows it is about to read in batches. A batch is dropped when
 // anything in this process writes, and it is trusted only briefly, so a walk sees another
 // program's changes as promptly as a walk without read-ahead would in practice.
+// Batches grow from 16 rows; beyond 64 only once a walk has shown itself long (a full scan),
+// because the rows of a last batch that the caller never asks for are wasted reads.
 constexpr int kFirstBatch = 16;
+constexpr int kShortWalkBatch = 64;
+constexpr int kLongWalk = 256;
 constexpr int kMaxBatch = 512;
 constexpr auto kReadAheadLifetime = std::chrono::milliseconds(20);
 std::atomic<quint64> g_writeStamp{0};
@@ -116,6 +122,126 @@ QString ColumnString(sqlite3_stmt* s, int i) {
 
 QByteArray UpperKey(const QString& key) { return key.toUpper().toUtf8(); }
 
+// The rows of one fetch, their columns packed back to back in one buffer and decoded only when
+// a read returns them: reading ahead costs a copy of bytes, not strings nobody may ask for.
+class RowBatch {
+  public:
+    // One packed row: a table of column offsets, then per column a type byte and its bytes.
+    class View {
+      public:
+        View(const char* row, qsizetype size, int columns)
+            : row_(row), size_(size), columns_(columns) {}
+        QByteArrayView Bytes(int column) const {
+            const Extent e = Span(column);
+            return e.type == SQLITE_NULL || e.type == SQLITE_INTEGER || e.type == SQLITE_FLOAT
+                       ? QByteArrayView()
+                       : QByteArrayView(row_ + e.begin, e.end - e.begin);
+        }
+        QString Text(int column) const {
+            const QByteArrayView b = Bytes(column);
+            return QString::fromUtf8(b.data(), b.size());
+        }
+        sqlite3_int64 Integer(int column) const {
+            const Extent e = Span(column);
+            if (e.type == SQLITE_INTEGER) return Read<sqlite3_int64>(e.begin);
+            if (e.type == SQLITE_FLOAT) return sqlite3_int64(Read<double>(e.begin));
+            return Bytes(column).toLongLong();
+        }
+        double Real(int column) const {
+            const Extent e = Span(column);
+            if (e.type == SQLITE_FLOAT) return Read<double>(e.begin);
+            if (e.type == SQLITE_INTEGER) return double(Read<sqlite3_int64>(e.begin));
+            return Bytes(column).toDouble();
+        }
+
+      private:
+        struct Extent {
+            int type;
+            qsizetype begin;
+            qsizetype end;
+        };
+        Extent Span(int column) const {
+            if (column >= columns_) return {SQLITE_NULL, 0, 0};
+            const quint32 at = Read<quint32>(column * qsizetype(sizeof(quint32)));
+            const quint32 next = column + 1 < columns_
+                                     ? Read<quint32>((column + 1) * qsizetype(sizeof(quint32)))
+                                     : quint32(size_);
+            return {int(row_[at]), qsizetype(at) + 1, qsizetype(next)};
+        }
+        template <typename T>
+        T Read(qsizetype at) const {
+            T v;
+            std::memcpy(&v, row_ + at, sizeof v);
+            return v;
+        }
+        const char* row_;
+        qsizetype size_;
+        int columns_;
+    };
+
+    void Clear(int expectedRows) {
+        data_.clear();
+        starts_.clear();
+        starts_.reserve(expectedRows + 1);
+        starts_.push_back(0);
+        data_.reserve(qsizetype(expectedRows) * 256);
+    }
+    // Packs the current row of `s`; `types` gives each column's storage class from the schema,
+    // so a column is read with one call.
+    void Append(sqlite3_stmt* s, const QVarLengthArray<char, 64>& types) {
+        struct Column {
+            int type;
+            const char* bytes;
+            int size;
+            char number[8];
+        };
+        const int n = int(types.size());
+        columns_ = n;
+        QVarLengthArray<Column, 64> cols(n);
+        qsizetype total = qsizetype(n) * qsizetype(sizeof(quint32) + 1);
+        for (int i = 0; i < n; ++i) {
+            Column& c = cols[i];
+            c.type = types[i];
+            c.bytes = c.number;
+            c.size = 0;
+            if (c.type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(s, i);
+                std::memcpy(c.number, &v, sizeof v);
+                c.size = sizeof v;
+            } else if (c.type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(s, i);
+                std::memcpy(c.number, &v, sizeof v);
+                c.size = sizeof v;
+            } else {
+                c.bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                c.size = c.bytes ? sqlite3_column_bytes(s, i) : 0;
+            }
+            total += c.size;
+        }
+        const qsizetype base = data_.size();
+        data_.resize(base + total);
+        char* out = data_.data() + base;
+        quint32 at = quint32(n * sizeof(quint32));
+        for (int i = 0; i < n; ++i) {
+            std::memcpy(out + i * sizeof(quint32), &at, sizeof at);
+            out[at] = char(cols[i].type);
+            if (cols[i].size) std::memcpy(out + at + 1, cols[i].bytes, size_t(cols[i].size));
+            at += quint32(cols[i].size + 1);
+        }
+        starts_.push_back(data_.size());
+    }
+    qsizetype size() const { return starts_.isEmpty() ? 0 : starts_.size() - 1; }
+    bool isEmpty() const { return size() == 0; }
+    View At(qsizetype i) const {
+        return View(data_.constData() + starts_[i], starts_[i + 1] - starts_[i], columns_);
+    }
+
+  private:
+    QByteArray data_;
+    QList<qsizetype> starts_;
+    int columns_ = 0;
+};
+
 // One row as a read returns it.
 struct Row {
     QByteArray ukey;  // upper-cased primary key: order within the index
@@ -131,6 +257,9 @@ struct Cursor {
     int index = 0;
     QByteArray ix;    // At: the record's index key; Before: the search key
     QByteArray ukey;  // At: the record's primary key
+    // At a row served from the read-ahead (its keys are taken from there when needed, so a
+    // walk does not copy them for every record).
+    bool inAhead = false;
 };
 
 struct ReadAhead {
@@ -140,9 +269,14 @@ struct ReadAhead {
     bool keysOnly = false;
     quint64 stamp = 0;
     std::chrono::steady_clock::time_point fetched;
-    QList<Row> rows;
+    RowBatch rows;
     qsizetype next = 0;
     int batch = kFirstBatch;
+    // The rows of an exact index read were all the records of that key: a walk of the key
+    // ends when they are used up, without asking the database again.
+    bool keyComplete = false;
+    QByteArray key;
+    int walked = 0;  // rows this walk has returned
 };
 
 // Statement kinds per index; order of the index is (ix, ukey) for secondary indexes, ukey for
@@ -269,27 +403,49 @@ class OpenSet {
         return Statement(id, sql, rc);
     }
 
-    Row ReadRow(sqlite3_stmt* s, int index, bool keysOnly) const {
-        Row row;
-        row.key = ColumnString(s, 0);
-        row.ukey = ColumnBytes(s, 1);
-        int col = 2;
-        if (index > 0) row.ix = ColumnBytes(s, col++);
+    // Storage classes of the columns a read statement selects (see ReadStatement).
+    QVarLengthArray<char, 64> ColumnTypes(int index, bool keysOnly) const {
+        auto typeOf = [](const FieldFormat& f) {
+            return char(f.type == FieldFormat::Integer  ? SQLITE_INTEGER
+                        : f.type == FieldFormat::Double ? SQLITE_FLOAT
+                                                        : SQLITE_TEXT);
+        };
+        QVarLengthArray<char, 64> types{SQLITE_TEXT, SQLITE_TEXT};
+        if (index > 0) types.push_back(SQLITE_TEXT);
         if (keysOnly) {
-            if (index > 0) row.indexKey = FoundIndexKey(index, ColumnString(s, col));
+            if (index > 0) types.push_back(typeOf(fields[index - 1]));
+        } else {
+            for (const FieldFormat& f : fields) types.push_back(typeOf(f));
+        }
+        return types;
+    }
+
+    // The column that orders a row in an index: ukey, or the index key.
+    static int OrderColumn(int index) { return index > 0 ? 2 : 1; }
+
+    Row Unpack(const RowBatch::View& p, int index, bool keysOnly, bool withOrder = true) const {
+        Row row;
+        row.key = p.Text(0);
+        if (withOrder) {
+            row.ukey = p.Bytes(1).toByteArray();
+            if (index > 0) row.ix = p.Bytes(2).toByteArray();
+        }
+        int col = index > 0 ? 3 : 2;
+        if (keysOnly) {
+            if (index > 0) row.indexKey = FoundIndexKey(index, p.Text(col));
             return row;
         }
         row.fields.reserve(fields.size());
         for (const FieldFormat& f : fields) {
             switch (f.type) {
                 case FieldFormat::Integer:
-                    row.fields.push_back(sqlite3_column_int(s, col));
+                    row.fields.push_back(int(p.Integer(col)));
                     break;
                 case FieldFormat::Double:
-                    row.fields.push_back(sqlite3_column_double(s, col));
+                    row.fields.push_back(p.Real(col));
                     break;
                 default:
-                    row.fields.push_back(ColumnString(s, col));
+                    row.fields.push_back(p.Text(col));
                     break;
             }
             ++col;
@@ -300,7 +456,7 @@ class OpenSet {
 
     // Runs a read kind and collects up to `limit` rows.
     int Fetch(int index, Kind kind, bool keysOnly, const QByteArray& a, const QByteArray& b,
-              int limit, QList<Row>& rows) {
+              int limit, RowBatch& rows) {
         int rc = SQLITE_OK;
         sqlite3_stmt* s = ReadStatement(index, kind, keysOnly, rc);
         if (!s) return MapError(db, rc);
@@ -308,8 +464,9 @@ class OpenSet {
         if (int i = sqlite3_bind_parameter_index(s, ":a")) BindText(s, i, a);
         if (int i = sqlite3_bind_parameter_index(s, ":b")) BindText(s, i, b);
         sqlite3_bind_int(s, sqlite3_bind_parameter_index(s, ":n"), limit);
-        rows.clear();
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) rows.push_back(ReadRow(s, index, keysOnly));
+        rows.Clear(limit);
+        const QVarLengthArray<char, 64> types = ColumnTypes(index, keysOnly);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) rows.Append(s, types);
         return rc == SQLITE_DONE ? code::Ok : MapError(db, rc);
     }
 
@@ -781,7 +938,7 @@ class SqliteEngine : public Engine {
         if (!set) return code::BadHandle;
         set->cursor = Cursor{state, 0, {}, {}};
         set->ahead.valid = false;
-        QList<Row> rows;
+        RowBatch rows;
         const int c = set->Fetch(0, kFirst, true, {}, {}, 1, rows);
         if (c != code::Ok) return c;
         return rows.isEmpty() ? code::NoRecord : code::Ok;
@@ -789,32 +946,28 @@ class SqliteEngine : public Engine {
 
     int ReadExact(OpenSet& set, int index, const QByteArray& key, bool keysOnly, Row& row) {
         set.ahead.valid = false;
-        QList<Row> rows;
-        if (index == 0) {
-            // A lookup by primary key is usually a single read: fetch just the record.
-            const int c = set.Fetch(0, kEqual, keysOnly, key, {}, 1, rows);
-            if (c != code::Ok) return c;
-            if (rows.isEmpty()) {
-                set.cursor = Cursor{Cursor::Before, 0, key, {}};
-                return code::NoRecord;
-            }
-        } else {
-            // An index lookup usually starts a walk of that key: the rows after it come along.
-            const int c = set.Fetch(index, kAtLeast, keysOnly, key, {}, kFirstBatch, rows);
-            if (c != code::Ok) return c;
-            if (rows.isEmpty() || rows.front().ix != key) {
-                set.cursor = Cursor{Cursor::Before, index, key, {}};
-                Keep(set, index, true, keysOnly, std::move(rows), 0);
-                return code::NoRecord;
-            }
+        // A lookup by primary key is usually a single read: fetch just the record. An index
+        // lookup usually starts a walk of that key: the other records of the key come along.
+        const int limit = index == 0 ? 1 : kFirstBatch;
+        RowBatch rows;
+        const int c = set.Fetch(index, kEqual, keysOnly, key, {}, limit, rows);
+        if (c != code::Ok) return c;
+        if (rows.isEmpty()) {
+            set.cursor = Cursor{Cursor::Before, index, key, {}};
+            return code::NoRecord;
         }
-        row = rows.front();
+        row = set.Unpack(rows.At(0), index, keysOnly);
         set.cursor = Cursor{Cursor::At, index, row.ix, row.ukey};
-        if (index > 0) Keep(set, index, true, keysOnly, std::move(rows), 1);
+        if (index > 0) {
+            const bool complete = rows.size() < limit;
+            Keep(set, index, true, keysOnly, std::move(rows), 1);
+            set.ahead.keyComplete = complete;
+            set.ahead.key = key;
+        }
         return code::Ok;
     }
 
-    void Keep(OpenSet& set, int index, bool forward, bool keysOnly, QList<Row>&& rows,
+    void Keep(OpenSet& set, int index, bool forward, bool keysOnly, RowBatch&& rows,
               qsizetype next) {
         ReadAhead& a = set.ahead;
         a.valid = true;
@@ -826,6 +979,8 @@ class SqliteEngine : public Engine {
         a.rows = std::move(rows);
         a.next = next;
         a.batch = kFirstBatch;
+        a.keyComplete = false;
+        a.walked = 0;
     }
 
     bool AheadUsable(const OpenSet& set, int index, bool forward, bool keysOnly) const {
@@ -848,10 +1003,11 @@ class SqliteEngine : public Engine {
                 return;
             }
             // Find the record's place in the other index, if it is still there.
-            QList<Row> rows;
+            RowBatch rows;
             if (set.Fetch(0, kEqual, false, c.ukey, {}, 1, rows) == code::Ok && !rows.isEmpty()) {
-                const QString value = rows.front().fields[index - 1].toString();
-                c = Cursor{Cursor::At, index, set.IndexKey(index, value), c.ukey};
+                const Row r = set.Unpack(rows.At(0), 0, false);
+                c = Cursor{Cursor::At, index, set.IndexKey(index, r.fields[index - 1].toString()),
+                           c.ukey};
                 return;
             }
         }
@@ -860,13 +1016,28 @@ class SqliteEngine : public Engine {
 
     int ReadStep(OpenSet& set, int index, bool forward, int operation, const QByteArray& key,
                  bool keysOnly, Row& row) {
-        if (set.cursor.index != index) {
-            set.ahead.valid = false;
-            Reorder(set, index, forward);
-        }
         Cursor& c = set.cursor;
         ReadAhead& a = set.ahead;
-        if (!AheadUsable(set, index, forward, keysOnly) || a.next >= a.rows.size()) {
+        if (c.inAhead) {
+            // Leaving the read-ahead or switching index: the position needs its own keys.
+            const bool staying = c.index == index && AheadUsable(set, index, forward, keysOnly) &&
+                                 a.next < a.rows.size();
+            if (!staying) {
+                const RowBatch::View at = a.rows.At(a.next - 1);
+                c.ukey = at.Bytes(1).toByteArray();
+                c.ix = c.index > 0 ? at.Bytes(2).toByteArray() : QByteArray();
+                c.inAhead = false;
+            }
+        }
+        if (c.index != index) {
+            a.valid = false;
+            Reorder(set, index, forward);
+        }
+        const bool usable = AheadUsable(set, index, forward, keysOnly);
+        if (usable && a.next >= a.rows.size() && a.keyComplete && (operation & op::KeyEquals) &&
+            forward && key == a.key)
+            return code::NoRecord;  // every record of the key has been read
+        if (!usable || a.next >= a.rows.size()) {
             if ((forward && c.state == Cursor::AfterLast) ||
                 (!forward && c.state == Cursor::BeforeFirst))
                 return code::NoRecord;
@@ -885,31 +1056,36 @@ class SqliteEngine : public Engine {
                     kind = forward ? kAtLeast : kBelowKey;
                     break;
             }
-            const int batch = (a.valid && a.index == index && a.forward == forward)
-                                  ? std::min(a.batch * 2, kMaxBatch)
-                                  : kFirstBatch;
-            QList<Row> rows;
+            const bool continuing = a.valid && a.index == index && a.forward == forward;
+            const int walked = continuing ? a.walked : 0;
+            const int batch =
+                continuing
+                    ? std::min(a.batch * 2, walked >= kLongWalk ? kMaxBatch : kShortWalkBatch)
+                    : kFirstBatch;
+            RowBatch rows;
             const QByteArray& first = index > 0 ? c.ix : (c.state == Cursor::At ? c.ukey : c.ix);
             const int result = set.Fetch(index, kind, keysOnly, first, c.ukey, batch, rows);
             if (result != code::Ok) return result;
             Keep(set, index, forward, keysOnly, std::move(rows), 0);
             a.batch = batch;
+            a.walked = walked;
         }
         if (a.next >= a.rows.size()) {
             c = Cursor{forward ? Cursor::AfterLast : Cursor::BeforeFirst, index, {}, {}};
             a.valid = false;
             return code::NoRecord;
         }
-        const Row& candidate = a.rows[a.next];
-        const QByteArray& order = index > 0 ? candidate.ix : candidate.ukey;
+        const QByteArrayView order = a.rows.At(a.next).Bytes(OpenSet::OrderColumn(index));
         // A restricted walk ends at the first record outside the restriction; the position
         // stays on the last record returned.
         if ((operation & op::KeyEquals) && order != key) return code::NoRecord;
         if ((operation & op::KeyBeginsWith) && !order.startsWith(key)) return code::NoRecord;
-        if ((operation & op::KeyAtLeast) && order < key) return code::NoRecord;
-        row = std::move(a.rows[a.next++]);
-        c = Cursor{Cursor::At, index, row.ix, row.ukey};
-        if (keysOnly) row.fields.clear();
+        if ((operation & op::KeyAtLeast) && order < QByteArrayView(key)) return code::NoRecord;
+        row = set.Unpack(a.rows.At(a.next++), index, keysOnly, false);
+        ++a.walked;
+        c.state = Cursor::At;
+        c.index = index;
+        c.inAhead = true;
         return code::Ok;
     }
 
