@@ -37,7 +37,7 @@ constexpr int kSchemaVersion = 1;
 constexpr int kFirstBatch = 16;
 constexpr int kShortWalkBatch = 64;
 constexpr int kLongWalk = 256;
-constexpr int kMaxBatch = 512;
+constexpr int kMaxBatch = 256;
 constexpr auto kReadAheadLifetime = std::chrono::milliseconds(20);
 std::atomic<quint64> g_writeStamp{0};
 
