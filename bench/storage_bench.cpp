@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -66,7 +65,7 @@ double Median(std::vector<double> v) {
 // 6 AM and 10 PM, day notes on some days and day titles on a few; a quarter of the
 // appointments carry notes, a fifth a linked name; alarm lead times make alarm keys collide.
 
-struct Spec {
+struct Sample {
     int type = 1;    // 1 appointment, 2 day title, 3 day notes
     int serial = 0;  // date serial
     int minute = 0;  // start, minutes after midnight
@@ -78,7 +77,7 @@ QString Fraction(int minute) {
     return QStringLiteral("%1").arg(std::lround(minute * 100000.0 / 1440.0), 5, 10, QChar(u'0'));
 }
 
-QString KeyOf(const Spec& s) {
+QString KeyOf(const Sample& s) {
     switch (s.type) {
         case 3:
             return QString::number(s.serial);
@@ -89,7 +88,7 @@ QString KeyOf(const Spec& s) {
     }
 }
 
-QString AlarmOf(const Spec& s) {
+QString AlarmOf(const Sample& s) {
     if (s.type != 1) return QString::number(s.serial) + QStringLiteral(".00000");
     const int t = s.serial * 1440 + s.minute - s.lead;
     return QStringLiteral("%1.%2").arg(t / 1440, 5, 10, QChar(u'0')).arg(Fraction(t % 1440));
@@ -122,7 +121,7 @@ const char* const kTitles[] = {"Holiday",     "Birthday of Anne", "Trade fair", 
                                "Quarter end", "Conference",       "School holidays"};
 const char* const kColors[] = {"", "", "", "red", "green", "blue", "grey", "black", "phone"};
 
-Fields MakeFields(const Spec& s) {
+Fields MakeFields(const Sample& s) {
     std::mt19937 rng(s.seed);
     auto pick = [&](const auto& list) {
         return QString::fromLatin1(list[rng() % std::size(list)]);
@@ -166,28 +165,28 @@ Fields MakeFields(const Spec& s) {
 }
 
 struct DataSet {
-    std::vector<Spec> specs;  // in key order
+    std::vector<Sample> samples;  // in key order
     int firstSerial = 0;
     int lastSerial = 0;
 };
 
 DataSet Generate(int count, quint32 seed) {
     DataSet data;
-    data.specs.reserve(size_t(count));
+    data.samples.reserve(size_t(count));
     std::mt19937 rng(seed);
     int serial = kFirstSerial;
     data.firstSerial = serial;
-    auto add = [&](Spec s) {
-        if (int(data.specs.size()) < count) {
+    auto add = [&](Sample s) {
+        if (int(data.samples.size()) < count) {
             s.serial = serial;
             s.seed = quint32(rng());
-            data.specs.push_back(s);
+            data.samples.push_back(s);
         }
     };
-    while (int(data.specs.size()) < count) {
+    while (int(data.samples.size()) < count) {
         // Key order within a day: notes "35065", title "35065.00000", then the appointments.
-        if (rng() % 100 < 15) add(Spec{3, 0, 0, 0, 0});
-        if (rng() % 100 < 5) add(Spec{2, 0, 0, 0, 0});
+        if (rng() % 100 < 15) add(Sample{3, 0, 0, 0, 0});
+        if (rng() % 100 < 5) add(Sample{2, 0, 0, 0, 0});
         int grid[64];
         for (int i = 0; i < 64; ++i) grid[i] = 6 * 60 + 15 * i;
         const int n = 3 + int(rng() % 28);
@@ -195,7 +194,7 @@ DataSet Generate(int count, quint32 seed) {
         std::sort(grid, grid + n);
         for (int i = 0; i < n; ++i) {
             const unsigned r = rng() % 100;
-            add(Spec{1, 0, grid[i], r < 55 ? 0 : r < 75 ? 15 : r < 90 ? 30 : 60, 0});
+            add(Sample{1, 0, grid[i], r < 55 ? 0 : r < 75 ? 15 : r < 90 ? 30 : 60, 0});
         }
         data.lastSerial = serial++;
     }
@@ -587,8 +586,8 @@ void BulkLoad(const QString& database, const DataSet& data) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, kUpsert, -1, &s, nullptr) != SQLITE_OK) Fail("bulk insert");
     std::vector<QByteArray> texts;
-    for (const Spec& spec : data.specs) {
-        BindRecord(s, KeyOf(spec), MakeFields(spec), texts);
+    for (const Sample& sample : data.samples) {
+        BindRecord(s, KeyOf(sample), MakeFields(sample), texts);
         if (sqlite3_step(s) != SQLITE_DONE)
             Fail("bulk insert: " + QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_reset(s);
@@ -627,7 +626,7 @@ class NewKeys {
     NewKeys(const DataSet& data, quint32 seed) : data_(data), rng_(seed) {}
     std::pair<QString, Fields> Next() {
         for (;;) {
-            Spec s;
+            Sample s;
             s.type = 1;
             s.serial = data_.firstSerial +
                        int(rng_() % unsigned(data_.lastSerial - data_.firstSerial + 1));
@@ -661,7 +660,7 @@ struct Journal {
 
 void RunMode(const Options& o, const QString& setName, const QString& database, const DataSet& data,
              const Journal& j, NewKeys& newKeys, PageSync& page) {
-    const QString size = SizeName(int(data.specs.size()));
+    const QString size = SizeName(int(data.samples.size()));
     auto name = [&](const char* what) {
         return QStringLiteral("appt_%1_%2_%3").arg(what, size, j.name).toStdString();
     };
@@ -676,16 +675,16 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
         // Every comparison draws its own inputs, the same in both journal modes.
         std::mt19937 rng;
         auto reseed = [&](int which) {
-            rng.seed(quint32(data.specs.size()) * 16 + quint32(which));
+            rng.seed(quint32(data.samples.size()) * 16 + quint32(which));
         };
-        auto randomSpec = [&]() -> const Spec& { return data.specs[rng() % data.specs.size()]; };
+        auto randomSample = [&]() -> const Sample& { return data.samples[rng() % data.samples.size()]; };
 
         // 2. Exact reads of existing keys.
         if (const std::string n = name("exact_read"); Wanted(o, n)) {
             const int rounds = Scaled(o, 21), per = 1000;
             reseed(1);
             std::vector<QString> keys;
-            for (int i = 0; i < rounds * per; ++i) keys.push_back(KeyOf(randomSpec()));
+            for (int i = 0; i < rounds * per; ++i) keys.push_back(KeyOf(randomSample()));
             auto [a, b] = Interleave(
                 rounds, per,
                 [&](int r) {
@@ -740,7 +739,7 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
             const int rounds = Scaled(o, 21), per = 500;
             reseed(3);
             std::vector<QString> values;
-            for (int i = 0; i < rounds * per; ++i) values.push_back(AlarmOf(randomSpec()));
+            for (int i = 0; i < rounds * per; ++i) values.push_back(AlarmOf(randomSample()));
             qint64 rowsOurs = 0, rowsBase = 0;
             auto [a, b] = Interleave(
                 rounds, per,
@@ -764,12 +763,12 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
 
         // 4. A full scan.
         if (const std::string n = name("full_scan"); Wanted(o, n)) {
-            const int rounds = data.specs.size() >= 500000 ? Scaled(o, 3) : Scaled(o, 15);
+            const int rounds = data.samples.size() >= 500000 ? Scaled(o, 5) : Scaled(o, 15);
             int seenOurs = 0, seenBase = 0;
             auto [a, b] = Interleave(
                 rounds, 1, [&](int) { seenOurs = ours.Scan(); },
                 [&](int) { seenBase = raw.Scan(); });
-            if (seenOurs != seenBase || seenOurs < int(data.specs.size()))
+            if (seenOurs != seenBase || seenOurs < int(data.samples.size()))
                 Fail(QStringLiteral("full scan: ours read %1 rows, baseline %2")
                          .arg(seenOurs)
                          .arg(seenBase));
@@ -910,9 +909,9 @@ void MonthScaling(const Options& o, const FileSet& small, const FileSet& large, 
     Info(QStringLiteral("%1: %2 records per listing on %3, %4 on %5")
              .arg(QString::fromStdString(name))
              .arg(double(rowsLarge) / ((rounds + 1) * per), 0, 'f', 0)
-             .arg(SizeName(int(large.data.specs.size())))
+             .arg(SizeName(int(large.data.samples.size())))
              .arg(double(rowsSmall) / ((rounds + 1) * per), 0, 'f', 0)
-             .arg(SizeName(int(small.data.specs.size()))));
+             .arg(SizeName(int(small.data.samples.size()))));
     Report(name, a, b, 2.0);
     engine->VMXClose(hs);
     engine->VMXClose(hl);
@@ -1001,14 +1000,14 @@ int main(int argc, char** argv) {
     {
         PageSync page(scratch);
         for (const auto& set : sets) {
-            NewKeys newKeys(set->data, quint32(set->data.specs.size()));
+            NewKeys newKeys(set->data, quint32(set->data.samples.size()));
             for (const Journal& j : journals)
                 RunMode(o, set->name, set->database, set->data, j, newKeys, page);
         }
     }
     if (sets.size() >= 2) {
         auto bySize = [](const auto& a, const auto& b) {
-            return a->data.specs.size() < b->data.specs.size();
+            return a->data.samples.size() < b->data.samples.size();
         };
         const FileSet& small = **std::min_element(sets.begin(), sets.end(), bySize);
         const FileSet& large = **std::max_element(sets.begin(), sets.end(), bySize);
