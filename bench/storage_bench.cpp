@@ -677,7 +677,9 @@ void RunMode(const Options& o, const QString& setName, const QString& database, 
         auto reseed = [&](int which) {
             rng.seed(quint32(data.samples.size()) * 16 + quint32(which));
         };
-        auto randomSample = [&]() -> const Sample& { return data.samples[rng() % data.samples.size()]; };
+        auto randomSample = [&]() -> const Sample& {
+            return data.samples[rng() % data.samples.size()];
+        };
 
         // 2. Exact reads of existing keys.
         if (const std::string n = name("exact_read"); Wanted(o, n)) {
