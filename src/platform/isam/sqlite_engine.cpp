@@ -1018,11 +1018,11 @@ class SqliteEngine : public Engine {
                  bool keysOnly, Row& row) {
         Cursor& c = set.cursor;
         ReadAhead& a = set.ahead;
+        // Decided once: the read-ahead must not expire between serving from it and not.
+        const bool usable = c.index == index && AheadUsable(set, index, forward, keysOnly);
         if (c.inAhead) {
             // Leaving the read-ahead or switching index: the position needs its own keys.
-            const bool staying = c.index == index && AheadUsable(set, index, forward, keysOnly) &&
-                                 a.next < a.rows.size();
-            if (!staying) {
+            if (!usable || a.next >= a.rows.size()) {
                 const RowBatch::View at = a.rows.At(a.next - 1);
                 c.ukey = at.Bytes(1).toByteArray();
                 c.ix = c.index > 0 ? at.Bytes(2).toByteArray() : QByteArray();
@@ -1033,7 +1033,6 @@ class SqliteEngine : public Engine {
             a.valid = false;
             Reorder(set, index, forward);
         }
-        const bool usable = AheadUsable(set, index, forward, keysOnly);
         if (usable && a.next >= a.rows.size() && a.keyComplete && (operation & op::KeyEquals) &&
             forward && key == a.key)
             return code::NoRecord;  // every record of the key has been read
