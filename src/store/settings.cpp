@@ -129,6 +129,16 @@ QString ReadSetting(const SettingsPlace& place, const SettingKey& setting) {
                        QString::fromLatin1(setting.fallback), setting.selector);
 }
 
+QString ReadLongSetting(const SettingsPlace& place, const SettingKey& setting) {
+    const std::optional<SettingsFileAt> file = FileOfSelector(place, setting.selector);
+    std::optional<QString> value;
+    if (file) {
+        value = ini::ReadIniValue(FilePath(file->directory, file->name), file->section,
+                                  QString::fromLatin1(setting.key));
+    }
+    return value.value_or(QString::fromLatin1(setting.fallback));
+}
+
 void WriteSetting(const SettingsPlace& place, const SettingKey& setting, const QString& value) {
     WriteSetting(place, QString::fromLatin1(setting.key), value, setting.selector);
 }

@@ -79,6 +79,10 @@ struct SettingKey {
 QString ReadSetting(const SettingsPlace& place, const SettingKey& setting);
 void WriteSetting(const SettingsPlace& place, const SettingKey& setting, const QString& value);
 
+// The whole stored value, without the 80-character cut, for values the program writes itself
+// and that are longer (a password hash). The fallback when the key is missing.
+QString ReadLongSetting(const SettingsPlace& place, const SettingKey& setting);
+
 namespace Setting {
 constexpr int kIni = SettingsFile::Oravel;
 constexpr int kOptions = SettingsFile::Options;
