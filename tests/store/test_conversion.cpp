@@ -213,41 +213,42 @@ TEST_P(OldPhoneBookTest, ConvertsFieldByFieldUnderTheOldKeys) {
     EXPECT_EQ(after.format, kPhoneFormat);
     ASSERT_EQ(after.records.size(), 2);
     EXPECT_EQ(after.records[1].key, "Smith, John");
-    PhoneRecord p;
-    EXPECT_TRUE(FromFields(after.records[1].fields, p));
-    OldPhoneRecord o;
-    FromFields(old, o);
-    PhoneRecord expected;
-    expected.Name_as_Listed = o.Name_as_Listed;
-    expected.Company = o.Company;
-    expected.Title = o.Title;
-    expected.Primary_Address1 = o.Primary_Address1;
-    expected.Primary_Address2 = o.Primary_Address2;
-    expected.Primary_City = o.Primary_City;
-    expected.Primary_State = o.Primary_State;
-    expected.Primary_Zip = o.Primary_Zip;
-    expected.Last_Name = o.Last_Name;
-    expected.First_Name = o.First_Name;
-    expected.Secondary_Address1 = o.Secondary_Address1;
-    expected.Secondary_Address2 = o.Secondary_Address2;
-    expected.Secondary_City = o.Secondary_City;
-    expected.Secondary_State = o.Secondary_State;
-    expected.Secondary_Zip = o.Secondary_Zip;
-    expected.Business_Phone = o.Business_Phone;
-    expected.Home_Phone = o.Home_Phone;
-    expected.Car_Phone = o.Car_Phone;
-    expected.Car_Label = o.Car_Label;
-    expected.Fax_Phone = o.Fax_Phone;
-    expected.Fax_Label = o.Fax_Label;
-    expected.Notes = o.Notes;
-    expected.Dial_Number = 1;
-    expected.Pager_Label = c.pagerLabel;
-    expected.Other_Label = c.otherLabel;
-    EXPECT_EQ(p, expected);
-    // Spot checks against the old field order itself, in case both sides shared a mistake.
-    EXPECT_EQ(p.Last_Name, "Smith, John #9");
-    EXPECT_EQ(p.Business_Phone, "Smith, John #16");
-    EXPECT_EQ(p.Notes, "Smith, John #22");
+    // Every old field lands in the new field of its name; the new fields are empty but for
+    // the default number and, in the Yellow Pages, the two labels.
+    const QStringList oldNames = {"Name_as_Listed",
+                                  "Company",
+                                  "Title",
+                                  "Primary_Address1",
+                                  "Primary_Address2",
+                                  "Primary_City",
+                                  "Primary_State",
+                                  "Primary_Zip",
+                                  "Last_Name",
+                                  "First_Name",
+                                  "Secondary_Address1",
+                                  "Secondary_Address2",
+                                  "Secondary_City",
+                                  "Secondary_State",
+                                  "Secondary_Zip",
+                                  "Business_Phone",
+                                  "Home_Phone",
+                                  "Car_Phone",
+                                  "Car_Label",
+                                  "Fax_Phone",
+                                  "Fax_Label",
+                                  "Notes"};
+    const isam::Fields& fields = after.records[1].fields;
+    ASSERT_EQ(fields.size(), PhoneFieldNames().size());
+    for (int i = 0; i < PhoneFieldNames().size(); ++i) {
+        const QString& name = PhoneFieldNames()[i];
+        const qsizetype from = oldNames.indexOf(name);
+        QVariant expected = from >= 0 ? old[from] : QVariant(QString());
+        if (name == "Dial_Number") expected = 1;
+        if (name == "Pager_Label") expected = QString(c.pagerLabel);
+        if (name == "Other_Label") expected = QString(c.otherLabel);
+        EXPECT_EQ(fields[i], expected) << name.toStdString();
+    }
+    EXPECT_EQ(fields[PhoneFieldNames().indexOf("Notes")], "Smith, John #22");
 
     ExpectNoScratch(bookDir);
     EXPECT_TRUE(QFile::exists(dataDir + "Temperature.txt"));
