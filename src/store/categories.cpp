@@ -1,11 +1,9 @@
 #include "store/categories.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/text_files.h"
 #include "store/records.h"
 
 namespace oravel {
@@ -13,45 +11,15 @@ namespace oravel {
 namespace {
 
 // The existing "category.lst" of a directory in whatever letter case it was written, else the
-// lower-case name to create.
+// name to create.
 QString CategoryFilePath(const QString& dataDir) {
-    const QString normal = NormalizeDir(dataDir);
-    const QDir dir(normal.isEmpty() ? QStringLiteral(".") : normal);
-    const QString name = QString::fromLatin1(kCategoryFile);
-    if (!dir.exists(name)) {
-        const QStringList found =
-            dir.entryList(QStringList{name}, QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& entry : found) {
-            if (entry.compare(name, Qt::CaseInsensitive) == 0) return normal + entry;
-        }
-    }
-    return normal + name;
-}
-
-QString DecodeLine(QByteArray line) {
-    if (line.endsWith('\r')) line.chop(1);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(line);
-    if (utf8.hasError()) return QString::fromLatin1(line);
-    return text;
+    return FindFileNoCase(NormalizeDir(dataDir), QString::fromLatin1(kCategoryFile));
 }
 
 }  // namespace
 
 QStringList ReadCategoryList(const QString& dataDir) {
-    QStringList names;
-    QFile file(CategoryFilePath(dataDir));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray content = file.readAll();
-        qsizetype start = 0;
-        while (start < content.size() && names.size() < kCategoryNameCount) {
-            qsizetype end = content.indexOf('\n', start);
-            if (end < 0) end = content.size();
-            names << DecodeLine(content.mid(start, end - start));
-            start = end + 1;
-        }
-        if (!names.isEmpty() && names.first().startsWith(QChar(0xFEFF))) names.first().remove(0, 1);
-    }
+    QStringList names = ReadTextLines(CategoryFilePath(dataDir), kCategoryNameCount);
     while (names.size() < kCategoryNameCount) names << QString();
     return names;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "platform/fs/text_files.h"
 #include "platform/ini/ini_file.h"
 #include "store/records.h"
 
@@ -55,18 +56,7 @@ std::optional<SettingsFileAt> FileOfSelector(const SettingsPlace& place, int sel
     }
 }
 
-// The existing file `name` of `dir` in whatever letter case it was written, else `name`.
-QString FilePath(const QString& dir, const QString& name) {
-    const QString exact = dir + name;
-    if (QFileInfo::exists(exact)) return exact;
-    // Name filters of QDir compare without regard to case.
-    const QStringList found =
-        QDir(dir).entryList(QStringList{name}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : found) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir + entry;
-    }
-    return exact;
-}
+QString FilePath(const QString& dir, const QString& name) { return FindFileNoCase(dir, name); }
 
 // What the profile functions leave in the 81-character buffer the system reads into.
 QString FromProfileBuffer(QString text) {

@@ -1,0 +1,57 @@
+#include "store/calendar_sets.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/text_files.h"
+#include "store/records.h"
+#include "store/settings.h"
+
+namespace oravel {
+
+namespace {
+
+QString FilterListPath(const QString& configDir) {
+    const QString dir = NormalizeDir(configDir);
+    return FindFileNoCase(dir.isEmpty() ? ConfigDirectory() : dir,
+                          QString::fromLatin1(kFilterListFile));
+}
+
+}  // namespace
+
+SetLine ParseSetLine(const QString& line) {
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0) return {QString(), line};
+    return {line.left(tab), line.mid(tab + 1)};
+}
+
+QString SetLineText(const SetLine& set) { return set.name + u'\t' + set.directory; }
+
+QStringList ReadFilterList(const QString& configDir) {
+    QStringList lines = ReadTextLines(FilterListPath(configDir));
+    lines.removeAll(QString());
+    return lines;
+}
+
+bool WriteFilterList(const QString& configDir, const QStringList& lines) {
+    QByteArray content;
+    for (QString line : lines) {
+        line.replace(u'\r', u' ').replace(u'\n', u' ');
+        content += line.toUtf8() + '\n';
+    }
+    const QString path = FilterListPath(configDir);
+    QDir().mkpath(QFileInfo(path).path());
+    return WriteFileAtomically(path, content);
+}
+
+QString NewSetNameProblem(const QString& name) {
+    if (name.size() > 8) return QStringLiteral("Directory Name is greater than 8 characters");
+    // "/" would make it a path of several directories, "." and ".." are no new directory.
+    if (name.contains(u' ') || name.contains(u'/') || name.startsWith(u'\\') || name == u"." ||
+        name == u"..")
+        return QStringLiteral("Directory Name contains invalid characters.");
+    return QString();
+}
+
+}  // namespace oravel
