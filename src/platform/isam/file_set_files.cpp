@@ -2,43 +2,28 @@
 
 #include <sys/vfs.h>
 
-#include <QDir>
 #include <QFileInfo>
 
+#include "platform/fs/text_files.h"
+
 namespace oravel::isam {
-
-namespace {
-
-// The entry of `dir` named `fileName` without regard to case; the exact name wins when
-// several differ only in case.
-QString FindNoCase(const QDir& dir, const QString& fileName) {
-    if (dir.exists(fileName)) return fileName;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return entry;
-    }
-    return QString();
-}
-
-}  // namespace
 
 FileSetPaths LocateFileSet(const QString& name) {
     const QFileInfo info(name);
     FileSetPaths paths;
-    QString dirPath = info.path();
-    paths.directory = dirPath;
-    const QDir dir(dirPath);
+    paths.directory = info.path();
+    const QString dir = paths.directory + u'/';
     const QString base = info.fileName();
-    const QString isd = FindNoCase(dir, base + ".isd");
-    const QString ism = FindNoCase(dir, base + ".ism");
-    paths.exists = !isd.isEmpty();
-    paths.database = dir.filePath(isd.isEmpty() ? base.toLower() + ".isd" : isd);
-    if (!ism.isEmpty()) {
-        paths.lock = dir.filePath(ism);
+    const QString isd = FindFileNoCase(dir, base + ".isd");
+    const QString ism = FindFileNoCase(dir, base + ".ism");
+    paths.exists = QFileInfo::exists(isd);
+    paths.database = paths.exists ? isd : dir + base.toLower() + ".isd";
+    if (QFileInfo::exists(ism)) {
+        paths.lock = ism;
     } else {
         // The companion follows the database's spelling so the pair stays recognisable.
         const QString db = QFileInfo(paths.database).fileName();
-        paths.lock = dir.filePath(db.left(db.size() - 4) + (db.endsWith(".ISD") ? ".ISM" : ".ism"));
+        paths.lock = dir + db.left(db.size() - 4) + (db.endsWith(".ISD") ? ".ISM" : ".ism");
     }
     return paths;
 }
