@@ -304,6 +304,30 @@ TEST_P(EngineTest, FoundKeysAndKeysOnlyReads) {
     EXPECT_EQ(rec, Fields({"kept"})) << "a failed read leaves the record alone";
 }
 
+TEST_P(EngineTest, WalkOfOneIndexKeyEndsAsAReadOfTheNextRecordWould) {
+    Handle h = CreateOpen("walk", "$X$");
+    ASSERT_EQ(Put(h, "a", {"a", "Red"}), code::Ok);
+    ASSERT_EQ(Put(h, "b", {"b", "Red"}), code::Ok);
+    ASSERT_EQ(Put(h, "c", {"c", "Blue"}), code::Ok);  // index order: c (BLUE), a, b (RED)
+    // A keys-only step served from the whole records an exact read fetched still finds the
+    // record's index key.
+    QString ik, pk;
+    Fields rec;
+    ASSERT_EQ(engine->VMXGet(h, 2, op::Exact, "red", ik, pk, rec), code::Ok);
+    ASSERT_EQ(engine->VMXGet(h, 2, op::Next + op::KeyEquals + op::KeysOnly, "red", ik, pk, rec),
+              code::Ok);
+    EXPECT_EQ(pk, "b");
+    EXPECT_EQ(ik, "Red");
+    // The last key of the index: the end of its walk is the end of the index, however many
+    // records the key has.
+    EXPECT_EQ(Get(h, 2, op::Next + op::KeyEquals, "red").code, code::NoRecord);
+    EXPECT_EQ(Get(h, 2, op::Previous).key, "b");
+    // A key with records after it: the position stays on the key's last record.
+    ASSERT_EQ(Get(h, 2, op::Exact, "blue").key, "c");
+    EXPECT_EQ(Get(h, 2, op::Next + op::KeyEquals, "blue").code, code::NoRecord);
+    EXPECT_EQ(Get(h, 2, op::Next).key, "a");
+}
+
 TEST_P(EngineTest, PutModesDeleteAndFieldTypes) {
     Handle h = CreateOpen("types", "$%#$*4");
     struct Case {

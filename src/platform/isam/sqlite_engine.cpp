@@ -33,10 +33,12 @@ constexpr int kSchemaVersion = 1;
 // anything in this process writes, and it is trusted only briefly, so a walk sees another
 // program's changes as promptly as a walk without read-ahead would in practice.
 // Batches grow from 16 rows; beyond 64 only once a walk has shown itself long (a full scan),
-// because the rows of a last batch that the caller never asks for are wasted reads.
+// because the rows of a last batch that the caller never asks for are wasted reads. A month's
+// listing (up to about 1,000 records) is not long: 256-row batches there read past its end
+// by a third.
 constexpr int kFirstBatch = 16;
 constexpr int kShortWalkBatch = 64;
-constexpr int kLongWalk = 256;
+constexpr int kLongWalk = 1024;
 constexpr int kMaxBatch = 256;
 constexpr auto kReadAheadLifetime = std::chrono::milliseconds(20);
 std::atomic<quint64> g_writeStamp{0};
@@ -180,6 +182,7 @@ class RowBatch {
     };
 
     void Clear(int expectedRows) {
+        moreAfterKey = true;
         data_.clear();
         starts_.clear();
         starts_.reserve(expectedRows + 1);
@@ -230,6 +233,8 @@ class RowBatch {
         }
         starts_.push_back(data_.size());
     }
+    // Exact index reads: whether the index has records after those of the key.
+    bool moreAfterKey = true;
     qsizetype size() const { return starts_.isEmpty() ? 0 : starts_.size() - 1; }
     bool isEmpty() const { return size() == 0; }
     View At(qsizetype i) const {
@@ -275,6 +280,7 @@ struct ReadAhead {
     // The rows of an exact index read were all the records of that key: a walk of the key
     // ends when they are used up, without asking the database again.
     bool keyComplete = false;
+    bool moreAfterKey = true;  // and the index has records after them
     QByteArray key;
     int walked = 0;  // rows this walk has returned
 };
@@ -367,6 +373,10 @@ class OpenSet {
         QByteArray sql = "SELECT key, ukey";
         if (index > 0) sql += ", " + x;
         sql += keysOnly ? (index > 0 ? ", f" + n : QByteArray()) : FieldColumns();
+        // An exact index read also tells whether records follow the key's, so the walk of the
+        // key knows how it ends without another read.
+        if (index > 0 && kind == kEqual)
+            sql += ", EXISTS (SELECT 1 FROM records WHERE " + x + " > :a)";
         sql += " FROM records";
         const QByteArray asc = index > 0 ? " ORDER BY " + x + ", ukey" : " ORDER BY ukey";
         const QByteArray desc =
@@ -466,7 +476,11 @@ class OpenSet {
         sqlite3_bind_int(s, sqlite3_bind_parameter_index(s, ":n"), limit);
         rows.Clear(limit);
         const QVarLengthArray<char, 64> types = ColumnTypes(index, keysOnly);
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) rows.Append(s, types);
+        const bool flagged = sqlite3_column_count(s) > int(types.size());
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows.Append(s, types);
+            if (flagged) rows.moreAfterKey = sqlite3_column_int(s, int(types.size())) != 0;
+        }
         return rc == SQLITE_DONE ? code::Ok : MapError(db, rc);
     }
 
@@ -960,8 +974,10 @@ class SqliteEngine : public Engine {
         set.cursor = Cursor{Cursor::At, index, row.ix, row.ukey};
         if (index > 0) {
             const bool complete = rows.size() < limit;
+            const bool more = rows.moreAfterKey;
             Keep(set, index, true, keysOnly, std::move(rows), 1);
             set.ahead.keyComplete = complete;
+            set.ahead.moreAfterKey = more;
             set.ahead.key = key;
         }
         return code::Ok;
@@ -1034,8 +1050,15 @@ class SqliteEngine : public Engine {
             Reorder(set, index, forward);
         }
         if (usable && a.next >= a.rows.size() && a.keyComplete && (operation & op::KeyEquals) &&
-            forward && key == a.key)
-            return code::NoRecord;  // every record of the key has been read
+            forward && key == a.key) {
+            // Every record of the key has been read. With none after them the position passes
+            // the end, as the read of the next record would have found.
+            if (!a.moreAfterKey) {
+                c = Cursor{Cursor::AfterLast, index, {}, {}};
+                a.valid = false;
+            }
+            return code::NoRecord;
+        }
         if (!usable || a.next >= a.rows.size()) {
             if ((forward && c.state == Cursor::AfterLast) ||
                 (!forward && c.state == Cursor::BeforeFirst))
@@ -1080,7 +1103,8 @@ class SqliteEngine : public Engine {
         if ((operation & op::KeyEquals) && order != key) return code::NoRecord;
         if ((operation & op::KeyBeginsWith) && !order.startsWith(key)) return code::NoRecord;
         if ((operation & op::KeyAtLeast) && order < QByteArrayView(key)) return code::NoRecord;
-        row = set.Unpack(a.rows.At(a.next++), index, keysOnly, false);
+        // A keys-only read may be served whole records: unpack them as they were fetched.
+        row = set.Unpack(a.rows.At(a.next++), index, a.keysOnly, false);
         ++a.walked;
         c.state = Cursor::At;
         c.index = index;
@@ -1089,6 +1113,12 @@ class SqliteEngine : public Engine {
     }
 
     sqlite3_stmt* PutStatement(OpenSet& set, int putMode, int& rc) {
+        // Prepared once per mode: the text is only built the first time.
+        const int id = -10 - putMode;
+        if (auto it = set.statements.find(id); it != set.statements.end()) {
+            rc = SQLITE_OK;
+            return it->second->get();
+        }
         QByteArray names = "ukey, key";
         QByteArray values = "?1, ?2";
         QByteArray updates = "key = excluded.key";
@@ -1117,7 +1147,7 @@ class SqliteEngine : public Engine {
                       ") ON CONFLICT(ukey) DO UPDATE SET " + updates;
                 break;
         }
-        return set.Statement(-10 - putMode, sql, rc);
+        return set.Statement(id, sql, rc);
     }
 
     // Runs one write as its own transaction. BEGIN IMMEDIATE takes the write lock first, so a
