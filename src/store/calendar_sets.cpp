@@ -5,6 +5,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/text_files.h"
+#include "store/access.h"
 #include "store/records.h"
 #include "store/settings.h"
 
@@ -52,6 +53,25 @@ QString NewSetNameProblem(const QString& name) {
         name == u"..")
         return QStringLiteral("Directory Name contains invalid characters.");
     return QString();
+}
+
+QString BookPath(const CalendarFiles& files, int book) {
+    return book == kYellowPages ? NormalizeDir(files.YellowDir()) + kYPhoneSet
+                                : files.place.dataDir + kPhoneSet;
+}
+
+int OpenBookHandle(CalendarFiles& files, int book, isam::Handle& handle) {
+    return OpenOrCreate(files, BookPath(files, book), handle, kPhoneFormat);
+}
+
+int ShowBook(CalendarFiles& files, int book) {
+    if (files.phone != isam::kNoHandle) {
+        files.engine.VMXClose(files.phone);
+        files.phone = isam::kNoHandle;
+    }
+    const int shown = book == kYellowPages ? kYellowPages : kWhitePages;
+    files.place.shownBook = shown;
+    return OpenBookHandle(files, shown, files.phone);
 }
 
 }  // namespace oravel

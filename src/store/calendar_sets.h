@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/isam/isam.h"
+
 namespace oravel {
+
+struct CalendarFiles;
 
 inline constexpr char kFilterListFile[] = "Filters.lst";
 
@@ -27,5 +31,16 @@ bool WriteFilterList(const QString& configDir, const QStringList& lines);
 // Why a directory name for a new calendar set is refused, or empty when it is accepted: at most
 // 8 characters, no blank, no "/", no leading "\", not "." or "..".
 QString NewSetNameProblem(const QString& name);
+
+// --- The telephone books of the open set ---------------------------------------------------
+// The file set of book 1 (White Pages, "phonebk" in the data directory) or 2 (Yellow Pages,
+// "yphonebk" in the yellow-pages directory), as a path without extension.
+QString BookPath(const CalendarFiles& files, int book);
+// Opens (or creates) a book in the set's database mode into `handle`; the engine's code.
+int OpenBookHandle(CalendarFiles& files, int book, isam::Handle& handle);
+// Makes `book` the one shown: closes the open telephone-book handle, opens the book into
+// `files.phone` and records it in `files.place.shownBook`. The engine's code: on a failure no
+// book is open.
+int ShowBook(CalendarFiles& files, int book);
 
 }  // namespace oravel

@@ -36,6 +36,20 @@ constexpr int None = -2;   // no chosen category is present
 constexpr int NotAll = 2;  // at least one chosen category is absent
 }  // namespace FilterLogic
 
+bool MatchesCategories(const QString& recordMask, const QString& filterMask, int logic);
+
+// The category filter of one of the main window's lists: the chosen mask ("" = none) and its
+// logic.
+struct CategoryFilter {
+    QString mask;
+    int logic = FilterLogic::All;
+    // A filter is in force when its mask chooses at least one category.
+    bool Active() const { return mask.contains(QLatin1Char('1')); }
+    bool Passes(const QString& recordMask) const {
+        return MatchesCategories(recordMask, mask, logic);
+    }
+};
+
 // True when a record with `recordMask` passes `filterMask` under `logic`. A filter that chooses
 // nothing (empty, all "0", or no "1" in its first 18 characters) passes every record. A record
 // mask shorter than 18 has neither "1" nor "0" at the missing positions. An unknown logic value

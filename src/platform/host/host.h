@@ -6,8 +6,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+
+class QObject;
 
 namespace oravel {
 
@@ -52,6 +55,10 @@ class Host {
     // Shows an input box; nothing when cancelled.
     virtual std::optional<QString> Input(const QString& prompt, const QString& title = QString(),
                                          const QString& defaultText = QString()) = 0;
+
+    // Shows a dialog modally and returns its result code. `exec` runs the dialog's own modal
+    // loop; a scripted host runs the test's script on `dialog` instead.
+    virtual int ShowModal(QObject& dialog, const std::function<int()>& exec) = 0;
 
     virtual void SetPointer(Pointer pointer) = 0;
     // Lets pending window and timer events run (the busy retry calls it between attempts).

@@ -1,5 +1,7 @@
 #include "platform/host/scripted_host.h"
 
+#include <QObject>
+
 namespace oravel {
 
 QStringList ScriptedHost::MessageTexts() const {
@@ -15,6 +17,7 @@ void ScriptedHost::ClearRecords() {
     programs_.clear();
     documents_.clear();
     sounds_.clear();
+    shownDialogs_.clear();
     unanswered_ = 0;
     processEventsCalls_ = 0;
     beeps_ = 0;
@@ -42,6 +45,15 @@ std::optional<QString> ScriptedHost::Input(const QString& prompt, const QString&
     inputs_.pop_front();
     if (!answered) return std::nullopt;
     return text;
+}
+
+int ScriptedHost::ShowModal(QObject& dialog, const std::function<int()>& exec) {
+    (void)exec;
+    shownDialogs_ << dialog.objectName();
+    if (dialogs_.empty()) return 0;
+    DialogScript script = std::move(dialogs_.front());
+    dialogs_.pop_front();
+    return script(dialog);
 }
 
 void ScriptedHost::ProcessEvents() {

@@ -34,6 +34,13 @@ class ScriptedHost : public Host {
     // is cancelled.
     void QueueAnswer(Answer answer) { answers_.push_back(answer); }
     void QueueInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
+    // The next modal dialog shown runs `script` in place of the person: it finds the dialog's
+    // controls by objectName, fills and clicks them, and returns the dialog's result code.
+    // A dialog with no queued script is closed at once with result 0 (as by Cancel).
+    using DialogScript = std::function<int(QObject& dialog)>;
+    void QueueDialog(DialogScript script) { dialogs_.push_back(std::move(script)); }
+    // objectNames of the modal dialogs shown so far, in order.
+    const QStringList& ShownDialogs() const { return shownDialogs_; }
 
     const QList<ShownMessage>& Messages() const { return messages_; }
     const QList<ShownInput>& Inputs() const { return shownInputs_; }
@@ -60,6 +67,7 @@ class ScriptedHost : public Host {
     Answer Message(const QString& text, int style, const QString& title) override;
     std::optional<QString> Input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+    int ShowModal(QObject& dialog, const std::function<int()>& exec) override;
     void SetPointer(Pointer pointer) override { pointers_.push_back(pointer); }
     void ProcessEvents() override;
     QDateTime Now() const override { return now_; }
@@ -74,6 +82,8 @@ class ScriptedHost : public Host {
   private:
     std::deque<Answer> answers_;
     std::deque<std::optional<QString>> inputs_;
+    std::deque<DialogScript> dialogs_;
+    QStringList shownDialogs_;
     QList<ShownMessage> messages_;
     QList<ShownInput> shownInputs_;
     QList<Pointer> pointers_;

@@ -17,6 +17,7 @@ class QtHost : public Host {
     Answer Message(const QString& text, int style, const QString& title) override;
     std::optional<QString> Input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+    int ShowModal(QObject&, const std::function<int()>& exec) override { return exec(); }
     void SetPointer(Pointer pointer) override;
     void ProcessEvents() override;
     void ProcessEventsFor(int milliseconds) override;
