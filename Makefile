@@ -26,6 +26,7 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target oravel_bench
 	@build-bench/bench/oravel_bench $(BENCH_ARGS)
+	@for b in build-bench/bench/*_bench; do [ "$$b" = build-bench/bench/oravel_bench ] || QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
 # Tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
