@@ -19,20 +19,20 @@ using namespace oravel;
 
 namespace {
 
-const char* kFirst[] = {"John", "Mary", "Peter", "Susan", "Paul", "Linda", "Mark", "Karen",
+const char* kFirst[] = {"John",  "Mary",  "Peter",  "Susan", "Paul",  "Linda", "Mark",  "Karen",
                         "David", "Nancy", "Steven", "Betty", "Brian", "Helen", "Kevin", "Sandra"};
-const char* kLast[] = {"Smith", "Johnson", "Miller", "Brown", "Davis", "Wilson", "Moore",
-                       "Taylor", "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin",
-                       "Thompson", "Garcia", "Martinez", "Robinson", "Clark", "Lewis"};
-const char* kCompanies[] = {"Acme Tools, Inc.", "Baker & Sons", "Citywide Plumbing",
-                            "Delta Printing", "Evergreen Florists", "Fairview Dental",
-                            "Global Freight", "Harbor Insurance", "Ivy Office Supply",
+const char* kLast[] = {"Smith",    "Johnson",  "Miller",   "Brown",    "Davis", "Wilson", "Moore",
+                       "Taylor",   "Anderson", "Thomas",   "Jackson",  "White", "Harris", "Martin",
+                       "Thompson", "Garcia",   "Martinez", "Robinson", "Clark", "Lewis"};
+const char* kCompanies[] = {"Acme Tools, Inc.", "Baker & Sons",       "Citywide Plumbing",
+                            "Delta Printing",   "Evergreen Florists", "Fairview Dental",
+                            "Global Freight",   "Harbor Insurance",   "Ivy Office Supply",
                             "Jupiter Travel"};
-const char* kAppointments[] = {"Staff meeting", "Dentist", "Lunch with a client",
-                               "Project review", "Call the bank", "Budget planning",
-                               "Sales visit", "Team training", "Doctor", "Car service"};
-const char* kTodos[] = {"Send the invoices", "Order printer paper", "Renew the insurance",
-                        "Book the flights", "Write the quarterly report", "Pay the phone bill",
+const char* kAppointments[] = {
+    "Staff meeting",   "Dentist",     "Lunch with a client", "Project review", "Call the bank",
+    "Budget planning", "Sales visit", "Team training",       "Doctor",         "Car service"};
+const char* kTodos[] = {"Send the invoices", "Order printer paper",        "Renew the insurance",
+                        "Book the flights",  "Write the quarterly report", "Pay the phone bill",
                         "Answer the survey", "Update the price list"};
 const char* kColors[] = {"", "red", "green", "blue", "grey", "black", "phone"};
 
@@ -64,10 +64,14 @@ int main(int argc, char** argv) {
     CalendarFiles files(*engine, host);
     files.place.dataDir = NormalizeDir(dir);
     isam::Handle yellow = isam::kNoHandle;
-    if (!Check(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat), "appt") ||
-        !Check(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat), "todolist") ||
-        !Check(OpenOrCreate(files, files.place.dataDir + kPhoneSet, files.phone, kPhoneFormat), "phonebk") ||
-        !Check(OpenOrCreate(files, files.place.dataDir + kYPhoneSet, yellow, kPhoneFormat), "yphonebk"))
+    if (!Check(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat),
+               "appt") ||
+        !Check(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat),
+               "todolist") ||
+        !Check(OpenOrCreate(files, files.place.dataDir + kPhoneSet, files.phone, kPhoneFormat),
+               "phonebk") ||
+        !Check(OpenOrCreate(files, files.place.dataDir + kYPhoneSet, yellow, kPhoneFormat),
+               "yphonebk"))
         return 1;
 
     auto* random = QRandomGenerator::global();
@@ -101,7 +105,8 @@ int main(int argc, char** argv) {
             a.Lead_Time = "00:15";
             a.Categories = "000000000000000000";
             a.Alarm_Time = ApptAlarmKey(a);
-            if (engine->VMXPut(files.appt, ApptRecordKey(a), ToFields(a), isam::put::InsertOnly) == 0)
+            if (engine->VMXPut(files.appt, ApptRecordKey(a), ToFields(a), isam::put::InsertOnly) ==
+                0)
                 ++appts;
         }
         if (offset <= 0 && random->bounded(2) == 0) {
@@ -122,7 +127,8 @@ int main(int argc, char** argv) {
         PhoneRecord p;
         p.First_Name = Pick(kFirst);
         p.Last_Name = Pick(kLast);
-        p.Name_as_Listed = p.Last_Name + ", " + p.First_Name + (i >= 320 ? QString(" %1").arg(i) : "");
+        p.Name_as_Listed =
+            p.Last_Name + ", " + p.First_Name + (i >= 320 ? QString(" %1").arg(i) : "");
         p.Company = random->bounded(2) ? QString(Pick(kCompanies)) : QString();
         p.Primary_Address1 = QString("%1 Main Street").arg(10 + random->bounded(900));
         p.Primary_City = "Springfield";
@@ -150,7 +156,7 @@ int main(int argc, char** argv) {
         engine->VMXFlush(h);
         engine->VMXClose(h);
     }
-    std::printf("%s: %d appointments, %d to-do items, %d listings\n", qPrintable(dir), appts,
-                todos, people);
+    std::printf("%s: %d appointments, %d to-do items, %d listings\n", qPrintable(dir), appts, todos,
+                people);
     return 0;
 }

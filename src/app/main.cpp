@@ -1,5 +1,5 @@
-// The composition root: the host, the storage engine and the calendar set of the data directory,
-// then the main window.
+// The composition root: the host, the storage engine and the main window, which runs the
+// start-up sequence on the calendar set of the data directory.
 //
 //   oravel [DATA_DIRECTORY]
 //
@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "platform/host/instance_lock.h"
 #include "platform/isam/isam.h"
 #include "platform/qthost/qt_host.h"
+#include "shell/main_state.h"
+#include "shell/spinning_top.h"
 #include "shell/vantorix.h"
 #include "store/access.h"
-#include "store/records.h"
 #include "store/settings.h"
 
 using namespace oravel;
@@ -34,77 +36,53 @@ isam::EngineOptions EngineOptionsFromEnvironment() {
     return options;
 }
 
-void CloseAll(CalendarFiles& files) {
-    for (isam::Handle* h : {&files.appt, &files.todo, &files.phone}) {
-        if (*h != isam::kNoHandle) files.engine.VMXClose(*h);
-        *h = isam::kNoHandle;
-    }
-}
-
-// Opens the four file sets of the calendar set; false after telling the user why not.
-bool OpenCalendarFiles(CalendarFiles& files) {
-    struct Set {
-        QString path;
-        const char* format;
-        isam::Handle* handle;
-    };
-    isam::Handle yellow = isam::kNoHandle;
-    const Set sets[] = {
-        {files.place.dataDir + kApptSet, kApptFormat, &files.appt},
-        {files.place.dataDir + kTodoSet, kTodoFormat, &files.todo},
-        {files.YellowDir() + kYPhoneSet, kPhoneFormat, &yellow},
-        {files.place.dataDir + kPhoneSet, kPhoneFormat, &files.phone},
-    };
-    for (const Set& set : sets) {
-        const int result = OpenOrCreate(files, set.path, *set.handle, set.format);
-        if (result != isam::code::Ok) {
-            files.host.Message(DbErrorText(result), MsgStyle::Information, QString());
-            return false;
+// Ends the program where a window's handler asks for it (a cancelled password prompt on
+// switching sets, a refused conversion): the exception must not travel through Qt's event
+// loop, so it is caught here and every event loop is left; main() then closes the files.
+class Application : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const EndProgram&) {
+            QCoreApplication::exit(0);
+            return true;
         }
     }
-    // The White Pages are shown at start; the Yellow Pages were only checked.
-    files.engine.VMXClose(yellow);
-    return true;
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName("Oravel");
+    QApplication::setWindowIcon(ProgramIcon());
     QtHost host;
     auto engine = isam::CreateSqliteEngine(EngineOptionsFromEnvironment());
     CalendarFiles files(*engine, host);
+    files.place.configDir = ConfigDirectory();
+    MainState state(files);
+    state.programDir = NormalizeDir(QCoreApplication::applicationDirPath());
 
     const QStringList args = QApplication::arguments();
-    QString dataDir = args.size() > 1 ? args[1] : DefaultDataDirectory();
-    dataDir = QDir(dataDir).absolutePath();
+    const QString dataDir = QDir(args.size() > 1 ? args[1] : DefaultDataDirectory()).absolutePath();
     if (!QDir().mkpath(dataDir)) {
         host.Message("Cannot create the data directory " + dataDir, MsgStyle::Critical, QString());
         return 1;
     }
-    files.place.dataDir = NormalizeDir(dataDir);
-    DeleteMatchingFiles(files.place.dataDir, "*.isf");
 
-    files.place.configDir = ConfigDirectory();
-    files.place.yellowDir = NormalizeDir(ReadSetting(files.place, Setting::YPhone));
-
+    const InstanceLock instanceLock;
     int status = 0;
+    Vantorix window(state);
+    host.SetParentWindow(&window);
     try {
-        if (!OpenCalendarFiles(files)) {
-            CloseAll(files);
-            return 1;
-        }
-        QString owner;
-        files.engine.VMXReadNote(files.appt, kOwnerNote, owner);
-        Vantorix window(files);
-        host.SetParentWindow(&window);
-        window.SetOwner(owner);
-        window.show();
+        window.Start(dataDir, &instanceLock);
         status = app.exec();
+        window.CloseDataFiles(false);
     } catch (const EndProgram&) {
+        window.CloseDataFiles(false);
         status = 0;
     }
-    CloseAll(files);
     return status;
 }

@@ -9,10 +9,10 @@ namespace oravel {
 
 QColor PaletteColor(int index) {
     static const QColor palette[16] = {
-        {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128},
-        {128, 0, 0},     {128, 0, 128},   {128, 128, 0},   {192, 192, 192},
-        {128, 128, 128}, {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
-        {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
+        {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+        {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+        {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+        {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
     };
     return index >= 0 && index < 16 ? palette[index] : palette[0];
 }
@@ -42,20 +42,34 @@ ItemMark ApptItemMark(const QString& color, bool hasNotes, bool filterActive) {
 ItemMark TodoItemMark(const QString& priority, bool hasNotes) {
     const QChar p = priority.isEmpty() ? QChar() : priority.at(0).toUpper();
     switch (p.unicode()) {
-        case 'A': return {false, 12, 15, hasNotes};
-        case 'B': return {false, 10, 0, hasNotes};
-        case 'C': return {false, 9, 15, hasNotes};
-        case 'D': return {false, 1, 15, hasNotes};
-        case 'E': return {false, 2, 15, hasNotes};
-        case 'F': return {false, 3, 15, hasNotes};
-        case 'G': return {false, 4, 15, hasNotes};
-        case 'H': return {false, 5, 15, hasNotes};
-        case 'I': return {false, 6, 15, hasNotes};
-        case 'J': return {false, 14, 0, hasNotes};
-        case 'P': return {false, 8, 15, hasNotes};
-        case 'T': return {true, 15, 0, hasNotes};
-        case 'X': return {false, 0, 15, hasNotes};
-        default: return {false, 13, 15, hasNotes};
+        case 'A':
+            return {false, 12, 15, hasNotes};
+        case 'B':
+            return {false, 10, 0, hasNotes};
+        case 'C':
+            return {false, 9, 15, hasNotes};
+        case 'D':
+            return {false, 1, 15, hasNotes};
+        case 'E':
+            return {false, 2, 15, hasNotes};
+        case 'F':
+            return {false, 3, 15, hasNotes};
+        case 'G':
+            return {false, 4, 15, hasNotes};
+        case 'H':
+            return {false, 5, 15, hasNotes};
+        case 'I':
+            return {false, 6, 15, hasNotes};
+        case 'J':
+            return {false, 14, 0, hasNotes};
+        case 'P':
+            return {false, 8, 15, hasNotes};
+        case 'T':
+            return {true, 15, 0, hasNotes};
+        case 'X':
+            return {false, 0, 15, hasNotes};
+        default:
+            return {false, 13, 15, hasNotes};
     }
 }
 
@@ -89,7 +103,8 @@ QPixmap DrawMark(const ItemMark& mark) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (mark.telephone) {
         DrawTelephone(painter, QRectF(1, 1, kMarkSize - 2, kMarkSize - 2));
-        if (mark.notes) DrawTelephone(painter, QRectF(kMarkSize + 1, 1, kMarkSize - 2, kMarkSize - 2));
+        if (mark.notes)
+            DrawTelephone(painter, QRectF(kMarkSize + 1, 1, kMarkSize - 2, kMarkSize - 2));
         return pixmap;
     }
     const QRect swatch(1, 1, kMarkSize - 2, kMarkSize - 2);

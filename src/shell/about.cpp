@@ -17,11 +17,16 @@ namespace oravel {
 
 QString DbModeName(int dbMode) {
     switch (dbMode) {
-        case isam::Read_Only_Exclusive: return "Read_Only_Exclusive";
-        case isam::Read_Write_Exclusive: return "Read_Write_Exclusive";
-        case isam::Read_Only_Shared: return "Read_Only_Shared";
-        case isam::Read_Write_Shared: return "Read_Write_Shared";
-        default: return QString();
+        case isam::Read_Only_Exclusive:
+            return "Read_Only_Exclusive";
+        case isam::Read_Write_Exclusive:
+            return "Read_Write_Exclusive";
+        case isam::Read_Only_Shared:
+            return "Read_Only_Shared";
+        case isam::Read_Write_Shared:
+            return "Read_Write_Shared";
+        default:
+            return QString();
     }
 }
 

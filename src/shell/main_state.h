@@ -18,8 +18,8 @@ struct MainState {
     CalendarFiles& files;  // host, engine, directories, database mode, open handles
     QString programDir;    // directory of the executable, ending with "/"
 
-    QDate selected;  // the day the window shows
-    QString owner;   // the set owner (the "Owner" note of the appointment file)
+    QDate selected;         // the day the window shows
+    QString owner;          // the set owner (the "Owner" note of the appointment file)
     bool readOnly = false;  // opened with the read-only password
     bool loading = false;   // from the first step of the start-up to its last
     bool busy = false;      // a pop-up command or the day-notes editor is open
@@ -27,16 +27,16 @@ struct MainState {
     bool altHeld = false;
 
     // Settings read at start-up.
-    int rollover = 100;       // "Rollover"
-    QString earlyRing = "00:00";  // "Early Ring"
-    QString alarms = "True";      // "Alarms"
-    int addressFormat = 0;        // "Format"
-    int timeStyle = 0;            // "Time-Style"
-    QString viewer = "write.exe"; // "Viewer"
-    int clock = 0;                // "Clock"
-    QString sound;                // "Sound"
-    QString dayStart = "360";     // "Day Start"
-    int netRefresh = 0;           // "Net Refresh"
+    int rollover = 100;            // "Rollover"
+    QString earlyRing = "00:00";   // "Early Ring"
+    QString alarms = "True";       // "Alarms"
+    int addressFormat = 0;         // "Format"
+    int timeStyle = 0;             // "Time-Style"
+    QString viewer = "write.exe";  // "Viewer"
+    int clock = 0;                 // "Clock"
+    QString sound;                 // "Sound"
+    QString dayStart = "360";      // "Day Start"
+    int netRefresh = 0;            // "Net Refresh"
 
     CategoryFilter apptFilter;
     CategoryFilter todoFilter;

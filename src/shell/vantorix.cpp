@@ -1,23 +1,522 @@
 #include "shell/vantorix.h"
 
-#include <QLabel>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/host/instance_lock.h"
+#include "platform/text/datetext.h"
+#include "shell/about.h"
+#include "shell/appointment_pane.h"
+#include "shell/day_panes.h"
+#include "shell/month_pane.h"
+#include "shell/pass_form.h"
+#include "shell/phone_pane.h"
+#include "shell/spinning_top.h"
+#include "shell/todo_pane.h"
+#include "shell/tools.h"
+#include "store/calendar_set_open.h"
+#include "store/calendar_sets.h"
+#include "store/node_directory.h"
+#include "store/records.h"
 
 namespace oravel {
 
-Vantorix::Vantorix(CalendarFiles& files, QWidget* parent) : QMainWindow(parent), files_(files) {
-    setObjectName("Vantorix");
-    setWindowTitle("Oravel");
-    resize(9700 / 15, 6750 / 15);  // the default size in twips, 15 twips a pixel
-    auto* placeholder = new QLabel(files_.place.dataDir, this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setEnabled(false);
-    setCentralWidget(placeholder);
+namespace {
+
+constexpr char kVersionCaption[] = "Oravel v4.08";
+constexpr int kTwipsPerInch = 1440;
+// The spinning top turns at the pace of the classic 55 ms timer tick; a 1 ms timer would only
+// burn processor time redrawing an icon no one can see change that fast.
+constexpr int kSpinningTopIntervalMs = 55;
+
+int DotsPerInch(const QWidget* widget) {
+    const int dpi = widget ? widget->logicalDpiX() : 96;
+    return dpi > 0 ? dpi : 96;
 }
 
-void Vantorix::SetOwner(const QString& owner) {
-    const QString title = "Oravel - " + owner;
-    setWindowTitle(title);
-    files_.host.SetApplicationTitle(title);
+int TwipsToPixels(const QWidget* widget, const QString& twips) {
+    return int(TextValue(twips) * DotsPerInch(widget) / kTwipsPerInch + 0.5);
+}
+
+QString PixelsToTwips(const QWidget* widget, int pixels) {
+    return QString::number(qint64(pixels) * kTwipsPerInch / DotsPerInch(widget));
+}
+
+// Whether key presses in `widget` are typing, which the window must leave alone.
+bool IsTextEntry(const QObject* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+}  // namespace
+
+Vantorix::Vantorix(MainState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName("Vantorix");
+    setWindowTitle("Oravel");
+    setWindowIcon(ProgramIcon());
+    BuildPanes();
+    BuildMenus();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(60000);
+    connect(timer1_, &QTimer::timeout, this, &Vantorix::MinuteTick);
+    timer2_ = new QTimer(this);
+    timer2_->setObjectName("Timer2");
+    timer2_->setInterval(kSpinningTopIntervalMs);
+    connect(timer2_, &QTimer::timeout, this, &Vantorix::AdvanceSpinningTop);
+
+    qApp->installEventFilter(this);
+}
+
+Vantorix::~Vantorix() { qApp->removeEventFilter(this); }
+
+void Vantorix::BuildPanes() {
+    dayPanes_ = new DayPanes(state_, this);
+    phonePane_ = new PhonePane(state_, this);
+    phonePane_->SetReloadDayLists([this] {
+        dayPanes_->ShowMonth();
+        dayPanes_->FillAppointmentList();
+        dayPanes_->FillToDoList();
+    });
+
+    calendarBand_ = new QSplitter(Qt::Horizontal);
+    calendarBand_->setObjectName("CalendarBand");
+    calendarBand_->addWidget(dayPanes_->monthPane());
+    calendarBand_->addWidget(dayPanes_->appointmentPane());
+    calendarBand_->setStretchFactor(1, 1);
+    lowerBand_ = new QSplitter(Qt::Horizontal);
+    lowerBand_->setObjectName("LowerBand");
+    lowerBand_->addWidget(dayPanes_->todoPane());
+    lowerBand_->addWidget(phonePane_);
+    lowerBand_->setStretchFactor(1, 1);
+    bands_ = new QSplitter(Qt::Vertical);
+    bands_->setObjectName("Bands");
+    bands_->addWidget(calendarBand_);
+    bands_->addWidget(lowerBand_);
+    bands_->setStretchFactor(1, 1);
+    for (QSplitter* s : {calendarBand_, lowerBand_, bands_}) s->setChildrenCollapsible(false);
+    setCentralWidget(bands_);
+
+    connect(dayPanes_, &DayPanes::linkSelected, phonePane_, &PhonePane::SelectListingByText);
+    connect(phonePane_, &PhonePane::companionRequested, this, &Vantorix::StartCompanion);
+}
+
+void Vantorix::BuildMenus() {
+    auto add = [this](QMenu* menu, const QString& name, const QString& caption,
+                      const QKeySequence& shortcut = QKeySequence()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        return action;
+    };
+    // Commands of later work stay visible but disabled until their windows exist.
+    auto later = [](QAction* action) {
+        action->setEnabled(false);
+        return action;
+    };
+
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("mnuFile");
+    QAction* openSet = add(file, "mnuOpenSet", "Open/Create Calendar Set", QKeySequence("Ctrl+O"));
+    connect(openSet, &QAction::triggered, this, [this] { ShowCalendarSetDialog(true); });
+    QAction* network = add(file, "mnuNetworkConnect", "Network Connect (Multiple Instance)",
+                           QKeySequence("Ctrl+N"));
+    connect(network, &QAction::triggered, this, [this] { ShowCalendarSetDialog(false); });
+    later(add(file, "mnuUserDirectory", "User Directory Toggle", QKeySequence("F4")));
+    file->addSeparator();
+    later(add(file, "mnuImport", "Import ASCII to Telephone Book", QKeySequence("Ctrl+I")));
+    QAction* preferences =
+        later(add(file, "mnuPreferences", "Preferences Setup", QKeySequence("Ctrl+P")));
+    file->addSeparator();
+    later(add(file, "mnuPrinterSetup", "Printer Setup"));
+    file->addSeparator();
+    QAction* backup = later(add(file, "mnuBackup", "Backup Data", QKeySequence("Ctrl+B")));
+    QAction* restore = later(add(file, "mnuRestore", "Restore Data", QKeySequence("Ctrl+R")));
+    file->addSeparator();
+    connect(add(file, "mnuSaveScreen", "Save Screen Location and Size"), &QAction::triggered, this,
+            &Vantorix::SaveScreenLayout);
+    connect(add(file, "mnuResetScreen", "Reset Screen to Default Sizes"), &QAction::triggered, this,
+            &Vantorix::ResetScreenLayout);
+    connect(add(file, "mnuExit", "E&xit"), &QAction::triggered, this, &QWidget::close);
+    setCommands_ = {openSet, network, preferences, backup, restore};
+
+    QMenu* print = menuBar()->addMenu("&Print");
+    print->setObjectName("mnuPrint");
+    const char* printCaptions[] = {
+        "Current To&do List",       "&Telephone Book",   "&Address Book",
+        "&Daily Calendar",          "&Weekly Calendar",  "&Monthly Calendar",
+        "Daily Calendar/ToDo List", "Telephone &Profile"};
+    for (int kind = 1; kind <= 8; ++kind)
+        later(add(print, QString("mnuPrint%1").arg(kind), printCaptions[kind - 1]));
+
+    for (const auto& [name, caption] :
+         {std::pair{"mnuView", "&View!"}, std::pair{"mnuReport", "&Report!"},
+          std::pair{"mnuTimeBar", "Time&Bar!"}}) {
+        QAction* action = menuBar()->addAction(caption);
+        action->setObjectName(name);
+        action->setEnabled(false);
+    }
+
+    toolsMenu_ = menuBar()->addMenu("T&ools");
+    toolsMenu_->setObjectName("mnuTools");
+    toolsMenuAction_ = toolsMenu_->menuAction();
+    toolsMenuAction_->setVisible(false);
+    QAction* tool0 = add(toolsMenu_, "mnuTool0", "Tool 0");
+    connect(tool0, &QAction::triggered, this,
+            [this] { StartTool(state_.files.host, state_.files.place, 0); });
+    toolActions_ = {tool0};
+    toolSeparator_ = toolsMenu_->addSeparator();
+    addToolAction_ = add(toolsMenu_, "mnuAddTool", "Add New Tool");
+    connect(addToolAction_, &QAction::triggered, this, &Vantorix::AddNewTool);
+
+    QMenu* accessories = menuBar()->addMenu("A&ccessories");
+    accessories->setObjectName("mnuAccessories");
+    accessoriesMenuAction_ = accessories->menuAction();
+    accessoriesMenuAction_->setVisible(false);
+    connect(add(accessories, "mnuTimeBilling", "Time && Billing"), &QAction::triggered, this,
+            [this] { StartCompanion("Bil", QString()); });
+    connect(add(accessories, "mnuExpense", "Expense Tracking"), &QAction::triggered, this,
+            [this] { StartCompanion("Exp", QString()); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("mnuHelpMenu");
+    connect(add(help, "mnuHelp", "&Help with Oravel", QKeySequence("F1")), &QAction::triggered,
+            this, &Vantorix::ShowHelp);
+    connect(add(help, "mnuAbout", "&About Oravel", QKeySequence("F2")), &QAction::triggered, this,
+            &Vantorix::ShowAbout);
+}
+
+void Vantorix::Start(const QString& dataDir, const InstanceLock* instanceLock) {
+    CalendarFiles& files = state_.files;
+    state_.loading = true;
+    state_.selected = files.host.Now().date();
+    files.place.dataDir = NormalizeDir(QDir(dataDir).absolutePath());
+    DeleteMatchingFiles(files.place.dataDir, "*.isf");
+    if (state_.programDir.isEmpty())
+        state_.programDir = NormalizeDir(QCoreApplication::applicationDirPath());
+    QDir::setCurrent(state_.programDir);
+    nodeDir_ = NodeDirectory(files.place, state_.programDir);
+
+    state_.phoneFilter.mask = ReadSetting(files.place, Setting::StartCats);
+    state_.phoneFilter.logic = int(TextValue(ReadSetting(files.place, Setting::StartLogic)));
+    files.host.SetPointer(Pointer::Hourglass);
+    state_.rollover = int(TextValue(ReadSetting(files.place, Setting::Rollover)));
+
+    OpenSetOfDirectory(files.place.dataDir);
+
+    show();
+    ApplySavedLayout();
+    files.host.SetPointer(Pointer::Default);
+    ReadDisplaySettings();
+    dayPanes_->ShowToday();
+
+    if (instanceLock && instanceLock->OtherInstanceRunning()) {
+        if (files.dbMode == isam::Read_Write_Exclusive) {
+            files.host.Message("Oravel is ALREADY running!", MsgStyle::Exclamation, "Vantorix");
+            throw EndProgram("already running");
+        }
+        for (QAction* action : setCommands_) action->setEnabled(false);
+    }
+    UpdateCaption();
+    BuildToolMenu();
+
+    const bool companion = !FindCompanion(state_.programDir).isEmpty();
+    const bool accessories = companion && files.dbMode == isam::Read_Write_Shared;
+    accessoriesMenuAction_->setVisible(accessories);
+    phonePane_->SetAccessoriesVisible(accessories);
+    if (companion && files.dbMode == isam::Read_Write_Exclusive)
+        files.host.Message(
+            "You Almost have the Utilities Correctly Installed.  On this particular computer, you "
+            "will need to include SHARE in your AUTOEXEC.BAT file.",
+            MsgStyle::Ok, QString());
+
+    lastTickDate_ = state_.selected;
+    timer1_->start();
+    state_.loading = false;
+}
+
+void Vantorix::OpenSetOfDirectory(const QString& directory) {
+    CalendarFiles& files = state_.files;
+    const OpenedSet opened = OpenCalendarSet(files, directory, PassFormPrompt(files.host, this));
+    if (opened.code != isam::code::Ok) throw EndProgram("the calendar set could not be opened");
+    state_.owner = opened.owner;
+    state_.readOnly = opened.readOnly;
+    // The four editing buttons follow the access granted (the add commands also need their
+    // dialogs, which the day panes know).
+    dayPanes_->UpdateCommands();
+    if (QWidget* addListing = findChild<QWidget*>("Command3"))
+        addListing->setEnabled(!state_.readOnly);
+    // The set was opened showing the preferred book; the pane takes on its captions and list.
+    if (files.place.shownBook == kYellowPages)
+        phonePane_->ShowYellowPages();
+    else
+        phonePane_->ShowWhitePages();
+    UpdateCaption();
+}
+
+void Vantorix::ReadDisplaySettings() {
+    const SettingsPlace& place = state_.files.place;
+    state_.earlyRing = ReadSetting(place, Setting::EarlyRing);
+    state_.alarms = ReadSetting(place, Setting::Alarms);
+    state_.addressFormat = int(TextValue(ReadSetting(place, Setting::Format)));
+    state_.timeStyle = int(TextValue(ReadSetting(place, Setting::TimeStyle)));
+    state_.viewer = ReadSetting(place, Setting::Viewer);
+    state_.clock = int(TextValue(ReadSetting(place, Setting::Clock)));
+    state_.sound = ReadSetting(place, Setting::Sound);
+    state_.dayStart = ReadSetting(place, Setting::DayStart);
+    state_.netRefresh = int(TextValue(ReadSetting(place, Setting::NetRefresh)));
+}
+
+void Vantorix::RefillViews() {
+    dayPanes_->ShowMonth();
+    dayPanes_->FillAppointmentList();
+    dayPanes_->FillToDoList();
+}
+
+void Vantorix::ApplySavedLayout() {
+    const SettingsPlace& place = state_.files.place;
+    const int monthWidth = TwipsToPixels(this, ReadSetting(place, Setting::PaneF));
+    const int todoWidth = TwipsToPixels(this, ReadSetting(place, Setting::PaneF2));
+    const int bandHeight = TwipsToPixels(this, ReadSetting(place, Setting::PaneFH));
+    const Qt::WindowStates remembered = windowState();
+    if (remembered != Qt::WindowNoState) setWindowState(Qt::WindowNoState);
+    move(TwipsToPixels(this, ReadSetting(place, Setting::Left)),
+         TwipsToPixels(this, ReadSetting(place, Setting::Top)));
+    resize(TwipsToPixels(this, ReadSetting(place, Setting::WSize)),
+           TwipsToPixels(this, ReadSetting(place, Setting::HSize)));
+    // Splitter sizes: the named pane gets its width, the other one the rest.
+    const int width = qMax(calendarBand_->width(), this->width());
+    const int height = qMax(bands_->height(), this->height());
+    calendarBand_->setSizes({monthWidth, qMax(1, width - monthWidth)});
+    lowerBand_->setSizes({todoWidth, qMax(1, width - todoWidth)});
+    bands_->setSizes({bandHeight, qMax(1, height - bandHeight)});
+    if (remembered != Qt::WindowNoState) setWindowState(remembered);
+}
+
+void Vantorix::SaveScreenLayout() {
+    if (state_.files.host.Message("Save Current Screen Location and Size?", MsgStyle::YesNo,
+                                  QString()) != Answer::Yes)
+        return;
+    const SettingsPlace& place = state_.files.place;
+    WriteSetting(place, Setting::WSize, PixelsToTwips(this, width()));
+    WriteSetting(place, Setting::HSize, PixelsToTwips(this, height()));
+    WriteSetting(place, Setting::Top, PixelsToTwips(this, y()));
+    WriteSetting(place, Setting::Left, PixelsToTwips(this, x()));
+    WriteSetting(place, Setting::PaneF, PixelsToTwips(this, calendarBand_->sizes().value(0)));
+    WriteSetting(place, Setting::PaneF2, PixelsToTwips(this, lowerBand_->sizes().value(0)));
+    WriteSetting(place, Setting::PaneFH, PixelsToTwips(this, bands_->sizes().value(0)));
+}
+
+void Vantorix::ResetScreenLayout() {
+    setWindowState(Qt::WindowNoState);
+    const SettingsPlace& place = state_.files.place;
+    for (const SettingKey& key : {Setting::WSize, Setting::HSize, Setting::Top, Setting::Left,
+                                  Setting::PaneF, Setting::PaneF2, Setting::PaneFH})
+        WriteSetting(place, key, key.fallback);
+    ApplySavedLayout();
+}
+
+void Vantorix::UpdateCaption() {
+    const QString owner = state_.owner;
+    state_.files.host.SetApplicationTitle("Oravel - " + owner);
+    if (!isMinimized()) {
+        setWindowTitle(QString(kVersionCaption) + " - " + owner);
+        return;
+    }
+    // Minimized, the task bar shows today's date (or the time) before the owner.
+    const double now = SerialFromDateTime(state_.files.host.Now());
+    QString first = FormatSerial(now, "mmm dd, yyyy");
+    if (state_.clock == 1)
+        first = FormatSerial(now, state_.timeStyle == 1 ? "Short Time" : "Medium Time");
+    setWindowTitle(first + " - " + owner);
+}
+
+void Vantorix::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    UpdateCaption();
+    if (isMinimized()) {
+        if (ReadSetting(state_.files.place, Setting::TopDisplay) == "True") timer2_->start();
+    } else {
+        timer2_->stop();
+        if (!state_.loading) setWindowIcon(ProgramIcon());
+    }
+}
+
+void Vantorix::AdvanceSpinningTop() {
+    // The frame number lives in the window's tag ("" counts as 1).
+    int frame = property("tag").toString().toInt();
+    frame = frame >= 1 && frame < kSpinningTopFrames ? frame + 1 : 1;
+    setProperty("tag", QString::number(frame));
+    setWindowIcon(SpinningTopFrame(frame));
+}
+
+void Vantorix::MinuteTick() {
+    CalendarFiles& files = state_.files;
+    for (isam::Handle handle : {files.appt, files.todo, files.phone})
+        if (handle != isam::kNoHandle) files.engine.VMXFlush(handle);
+    if (isMinimized()) UpdateCaption();
+    dayPanes_->ShowSelectedDay();  // the time on the "T&oday" button
+    const QDate today = files.host.Now().date();
+    if (lastTickDate_.isValid() && today != lastTickDate_ && !state_.busy) {
+        state_.selected = today;
+        dayPanes_->ShowToday();
+    }
+    lastTickDate_ = today;
+}
+
+void Vantorix::BuildToolMenu() {
+    const QString editor = FindToolEditor(state_.files.place.dataDir);
+    toolsMenuAction_->setVisible(!editor.isEmpty());
+    if (editor.isEmpty()) return;
+    // Item 0 always exists; the others come and go with the tool list.
+    while (toolActions_.size() > 1) delete toolActions_.takeLast();
+    toolActions_[0]->setText("Tool 0");
+    for (const ToolEntry& tool : ReadToolList(state_.files.place)) {
+        if (tool.number == 0) {
+            toolActions_[0]->setText(tool.description);
+            continue;
+        }
+        auto* action = new QAction(tool.description, toolsMenu_);
+        action->setObjectName(QString("mnuTool%1").arg(tool.number));
+        const int number = tool.number;
+        connect(action, &QAction::triggered, this,
+                [this, number] { StartTool(state_.files.host, state_.files.place, number); });
+        toolsMenu_->insertAction(toolSeparator_, action);
+        toolActions_.push_back(action);
+    }
+}
+
+void Vantorix::AddNewTool() {
+    const QString editor = FindToolEditor(state_.files.place.dataDir);
+    if (editor.isEmpty() || toolEditor_) return;
+    while (toolActions_.size() > 1) delete toolActions_.takeLast();
+    // The list is built again once the editor has ended; the window stays live meanwhile.
+    toolEditor_ = new QProcess(this);
+    toolEditor_->setWorkingDirectory(state_.files.place.dataDir);
+    connect(toolEditor_, &QProcess::finished, this, [this] {
+        toolEditor_->deleteLater();
+        BuildToolMenu();
+    });
+    connect(toolEditor_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        toolEditor_->deleteLater();
+        BuildToolMenu();
+    });
+    toolEditor_->start(editor, {});
+}
+
+void Vantorix::StartCompanion(const QString& mode, const QString& contact) {
+    const QString companion = FindCompanion(state_.programDir);
+    if (companion.isEmpty()) return;
+    state_.files.host.StartProgram(
+        companion,
+        {CompanionArgument(mode, contact, state_.files.place.dataDir,
+                           SerialFromDateTime(state_.selected, state_.files.host.Now().time()))},
+        state_.programDir);
+}
+
+void Vantorix::ShowHelp() {
+    const QString help = state_.programDir + "help/oravel.html";
+    if (QFileInfo::exists(help)) state_.files.host.OpenDocument(help);
+}
+
+void Vantorix::ShowAbout() {
+    About about(state_.files.dbMode, this);
+    state_.files.host.ShowModal(about, [&] { return about.exec(); });
+}
+
+void Vantorix::ShowCalendarSetDialog(bool localRole) {
+    FileOpen dialog(state_, nodeDir_, *this, this);
+    dialog.SetRole(localRole ? FileOpen::Role::Local : FileOpen::Role::Network);
+    dialog.Run();
+}
+
+void Vantorix::SwitchToSet(const QString& directory) {
+    CloseDataFiles(false);
+    OpenSetOfDirectory(directory);
+    RefillViews();
+}
+
+void Vantorix::MinimizeMainWindow() { showMinimized(); }
+
+void Vantorix::CloseDataFiles(bool showErrors) {
+    const ClosedSet closed = CloseCalendarSet(state_.files);
+    if (!showErrors) return;
+    for (int code : {closed.appt, closed.todo, closed.phone})
+        if (code != isam::code::Ok)
+            state_.files.host.Message(DbErrorText(code), MsgStyle::Information, QString());
+}
+
+void Vantorix::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    closing_ = true;
+    timer1_->stop();
+    timer2_->stop();
+    // "True" asks through the backup dialog and "Auto" backs up silently; both arrive with the
+    // backup window. Only the exact texts count ("false" is the fallback here).
+    const QString autoBack =
+        ReadSetting(state_.files.place, Setting::AutoBack.key, "false", Setting::AutoBack.selector);
+    CloseDataFiles(autoBack != "Auto");
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Vantorix::SetExtendedSelection(bool extended) {
+    dayPanes_->SetExtendedSelection(extended);
+    phonePane_->SetExtendedSelection(extended);
+}
+
+bool Vantorix::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only keys meant for this window, not for its dialogs.
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat()) {
+            SetExtendedSelection(false);
+            state_.ctrlHeld = false;
+            state_.altHeld = false;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) {
+        SetExtendedSelection(true);
+        if (key->key() == Qt::Key_Control) state_.ctrlHeld = true;
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (key->key() == Qt::Key_Alt) state_.altHeld = true;
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Escape && phonePane_->QuickSearchActive()) {
+        phonePane_->EndQuickSearch();
+        return true;
+    }
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 &&
+        text[0].isLetterOrNumber() && !IsTextEntry(watched) && !phonePane_->QuickSearchActive()) {
+        phonePane_->StartQuickSearch(text[0]);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace oravel

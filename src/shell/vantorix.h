@@ -1,22 +1,100 @@
 #pragma once
-// The main window of the program. It owns the open calendar set for the whole run.
+// The main window (`Vantorix`): the start-up sequence, the two bands of panes in splitters, the
+// menus, the minute timer, the minimized caption and the shutdown. It owns the program-wide
+// state for the whole run and lends it to the panes and dialogs.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <memory>
 
-#include "store/access.h"
+#include "shell/file_open.h"
+#include "shell/main_state.h"
+
+class QAction;
+class QMenu;
+class QProcess;
+class QSplitter;
+class QTimer;
 
 namespace oravel {
 
-class Vantorix : public QMainWindow {
+class DayPanes;
+class InstanceLock;
+class PhonePane;
+
+class Vantorix : public QMainWindow, public CalendarSetSwitch {
     Q_OBJECT
   public:
-    Vantorix(CalendarFiles& files, QWidget* parent = nullptr);
+    Vantorix(MainState& state, QWidget* parent = nullptr);
+    ~Vantorix() override;
 
-    // Sets the captions from the set's owner: "Oravel - " and the owner.
-    void SetOwner(const QString& owner);
+    // Runs the start-up sequence on the set in `dataDir` and shows the window. Throws
+    // EndProgram where the program must end (a cancelled password prompt, a second copy in an
+    // exclusive mode, a refused conversion). `instanceLock` tells about other running copies;
+    // null means none.
+    void Start(const QString& dataDir, const InstanceLock* instanceLock);
+
+    // Closes the data files of the set; `showErrors` reports failed closes.
+    void CloseDataFiles(bool showErrors);
+
+    // CalendarSetSwitch
+    void SwitchToSet(const QString& directory) override;
+    void MinimizeMainWindow() override;
+    QString SetOwner() const override { return state_.owner; }
+    void PollMessages() override {}
+
+    DayPanes* dayPanes() const { return dayPanes_; }
+    PhonePane* phonePane() const { return phonePane_; }
+
+    // The minute timer's work (also called by tests).
+    void MinuteTick();
+    // Pane sizes and window geometry from the settings, as at start-up.
+    void ApplySavedLayout();
+    // The captions of the window: normal or minimized.
+    void UpdateCaption();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    CalendarFiles& files_;
+    void BuildPanes();
+    void BuildMenus();
+    void BuildToolMenu();
+    void ReadDisplaySettings();
+    void OpenSetOfDirectory(const QString& directory);
+    void RefillViews();
+    void ShowCalendarSetDialog(bool localRole);
+    void SaveScreenLayout();
+    void ResetScreenLayout();
+    void AddNewTool();
+    void StartCompanion(const QString& mode, const QString& contact);
+    void ShowHelp();
+    void ShowAbout();
+    void AdvanceSpinningTop();
+    void SetExtendedSelection(bool extended);
+
+    MainState& state_;
+    DayPanes* dayPanes_ = nullptr;
+    PhonePane* phonePane_ = nullptr;
+    QSplitter* bands_ = nullptr;
+    QSplitter* calendarBand_ = nullptr;
+    QSplitter* lowerBand_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+
+    QMenu* toolsMenu_ = nullptr;
+    QAction* toolsMenuAction_ = nullptr;
+    QAction* addToolAction_ = nullptr;
+    QAction* toolSeparator_ = nullptr;
+    QList<QAction*> toolActions_;
+    QAction* accessoriesMenuAction_ = nullptr;
+    QList<QAction*> setCommands_;  // disabled in a second copy
+    QPointer<QProcess> toolEditor_;
+    QDate lastTickDate_;
+    QString nodeDir_;  // computed once per run
+    bool closing_ = false;
 };
 
 }  // namespace oravel

@@ -1,0 +1,276 @@
+// The day lists of the main window on a small and a large calendar set: the appointment listing
+// of a day (the month read by key range) and the to-do listing (the rollover days through the
+// Date_Index index) must cost the same with 1,000 records in a file as with 1,000,000.
+//
+// Both sets hold the same records in and around the listed month and rollover days; the rest
+// of each file is spread over the years before and after. Lines "NAME: ours X, baseline Y,
+// ratio R" give the large set (ours) against the small one (baseline); target 2.
+//
+//   day_lists_bench [large record count] [--keep DIR]
+//
+// The files are written through the engine's puts, one committed put each: about 50 s for the
+// default large set of 250,000 records a file, over 3 minutes for 1,000,000. With --keep they
+// are left in DIR and reused by the next run, so `day_lists_bench 1000000 --keep DIR` pays
+// for the full size once.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "platform/text/datetext.h"
+#include "shell/day_lists.h"
+#include "store/access.h"
+#include "store/records.h"
+
+using namespace oravel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QDate kSelected(1996, 2, 15);
+const QDateTime kNow(kSelected, QTime(10, 0));
+constexpr int kRollover = 100;
+constexpr int kApptsPerListedDay = 12;
+constexpr int kTodosPerListedDay = 3;
+constexpr int kRounds = 41;
+
+bool g_failed = false;
+
+void Error(const QString& what) {
+    std::printf("error: %s\n", qPrintable(what));
+    g_failed = true;
+}
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+ApptRecord Appt(const QDate& day, int minutes, int n) {
+    ApptRecord r;
+    BlankAppt(r);
+    r.Type = ApptType::Appt;
+    r.Date = StoredDate(day);
+    r.Start_Time = StoredTime(QTime(minutes / 60, minutes % 60), 0);
+    r.End_Time = StoredTime(QTime(minutes / 60, minutes % 60).addSecs(1800), 0);
+    r.Description = QStringLiteral("Appointment %1 with a description of some length").arg(n);
+    r.Color = n % 3 == 0 ? QStringLiteral("red") : QString();
+    r.Notes = n % 4 == 0 ? QStringLiteral("notes of the appointment, a line or two of text") : "";
+    r.Linked_Name = n % 5 == 0 ? QStringLiteral("Listing %1").arg(n % 977) : QString();
+    r.Categories = n % 2 ? QStringLiteral("100000000000000000") : QString();
+    r.Alarm_Time = ApptAlarmKey(r);
+    return r;
+}
+
+TodoRecord Todo(const QDate& day, int n) {
+    TodoRecord r;
+    BlankTodo(r);
+    static const char* priorities[] = {"A", "B", "C", "P", "T", "X"};
+    r.Priority = QString::fromLatin1(priorities[n % 6]);
+    r.Date = StoredDate(day);
+    r.Description = QStringLiteral("To-do item %1 of the list").arg(n);
+    r.Notes = n % 4 == 0 ? QStringLiteral("a note") : QString();
+    r.Categories = n % 2 ? QStringLiteral("010000000000000000") : QString();
+    r.Date_Index = TodoIndexDate(r);
+    return r;
+}
+
+struct Sets {
+    QString dir;
+    isam::Handle appt = isam::kNoHandle;
+    isam::Handle todo = isam::kNoHandle;
+};
+
+// Days whose records both sets share: the appointment range read for the selected month and
+// the rollover days of the to-do list.
+bool InApptWindow(const QDate& d) { return d >= QDate(1996, 1, 31) && d <= QDate(1996, 3, 1); }
+bool InTodoWindow(const QDate& d) {
+    return d >= kSelected.addDays(-kRollover - 1) && d <= kSelected.addDays(1);
+}
+
+// Fills `count` records per file: the shared records first, the rest spread over the days
+// around them (years of them in the large set), skipping the shared days.
+bool Fill(isam::Engine& engine, Sets& sets, int count) {
+    int written = 0, n = 0;
+    auto put = [&](isam::Handle h, const QString& key, const isam::Fields& f) {
+        const int c = engine.VMXPut(h, key, f, isam::put::Write);
+        if (c != isam::code::Ok) Error(QStringLiteral("put %1: code %2").arg(key).arg(c));
+        return c == isam::code::Ok;
+    };
+    for (QDate d(1996, 1, 31); d <= QDate(1996, 3, 1); d = d.addDays(1)) {
+        for (int i = 0; i < kApptsPerListedDay; ++i, ++n) {
+            ApptRecord r = Appt(d, 7 * 60 + i * 45, n);
+            if (!put(sets.appt, ApptRecordKey(r), ToFields(r))) return false;
+            ++written;
+        }
+    }
+    const int shared = written;
+    const int perDay = std::max(1, (count - shared) / 20000 + 1);
+    // The listed days in the middle of the others.
+    const int fillerDays = (count - shared) / perDay + 1;
+    const QDate firstDay = QDate(1996, 1, 31).addDays(-fillerDays / 2);
+    QDate day = firstDay;
+    int slot = 0;
+    for (; written < count; ++written, ++n) {
+        while (InApptWindow(day)) day = day.addDays(1);
+        ApptRecord r = Appt(day, 6 * 60 + slot * 5, n);
+        if (!put(sets.appt, ApptRecordKey(r), ToFields(r))) return false;
+        if (++slot == perDay || slot >= 190) {
+            slot = 0;
+            day = day.addDays(1);
+        }
+    }
+
+    written = 0;
+    for (QDate d = kSelected.addDays(-kRollover - 1); d <= kSelected.addDays(1); d = d.addDays(1)) {
+        for (int i = 0; i < kTodosPerListedDay; ++i, ++n) {
+            TodoRecord r = Todo(d, n);
+            if (!put(sets.todo, TodoRecordKey(r), ToFields(r))) return false;
+            ++written;
+        }
+    }
+    day = firstDay;
+    slot = 0;
+    for (; written < count; ++written, ++n) {
+        while (InTodoWindow(day)) day = day.addDays(1);
+        TodoRecord r = Todo(day, n);
+        if (!put(sets.todo, TodoRecordKey(r), ToFields(r))) return false;
+        if (++slot == perDay) {
+            slot = 0;
+            day = day.addDays(1);
+        }
+    }
+    engine.VMXFlush(sets.appt);
+    engine.VMXFlush(sets.todo);
+    return true;
+}
+
+bool Open(isam::Engine& engine, const QString& dir, int count, Sets& sets) {
+    sets.dir = dir;
+    QDir().mkpath(dir);
+    const QString appt = dir + "/appt", todo = dir + "/todolist";
+    const bool exists = engine.FileSetExists(appt) && engine.FileSetExists(todo);
+    if (!exists) {
+        engine.VMXCreate(appt, 125, 8192, 0, 0, kApptFormat);
+        engine.VMXCreate(todo, 125, 8192, 0, 0, kTodoFormat);
+    }
+    if (engine.VMXOpen(appt, 0, isam::Read_Write_Shared, sets.appt) != isam::code::Ok ||
+        engine.VMXOpen(todo, 0, isam::Read_Write_Shared, sets.todo) != isam::code::Ok) {
+        Error("cannot open the sets in " + dir);
+        return false;
+    }
+    if (exists) {
+        isam::FileInfo a, t;
+        engine.VmxInfo(sets.appt, a);
+        engine.VmxInfo(sets.todo, t);
+        if (a.Record_Count == count && t.Record_Count == count) {
+            std::printf("info: reusing the %d-record files in %s\n", count, qPrintable(dir));
+            return true;
+        }
+        Error(QStringLiteral("%1 holds files of another size; remove it").arg(dir));
+        return false;
+    }
+    const auto start = Clock::now();
+    if (!Fill(engine, sets, count)) return false;
+    std::printf("info: wrote 2 x %d records through the engine in %.1f s\n", count, Seconds(start));
+    return true;
+}
+
+struct Listing {
+    int appts = 0;
+    int todos = 0;
+    int dayTodos = 0;
+};
+
+double Median(std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void Report(const char* name, double ours, double base) {
+    const double ratio = base > 0 ? ours / base : 0;
+    std::printf("%s: ours %.1f us, baseline %.1f us, ratio %.2f\n", name, ours, base, ratio);
+    if (ratio > 2.0) std::printf("info: %s is over its target of 2\n", name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int large = 250000;
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--keep" && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else
+            large = std::max(2000, arg.toInt());
+    }
+    SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto begin = Clock::now();
+    QTemporaryDir scratch(QDir::tempPath() + "/oravel-daylists-XXXXXX");
+    const QString root = keep.isEmpty() ? scratch.path() : keep;
+
+    std::printf("info: large set %d records a file, small set 1000\n", large);
+    auto engine = isam::CreateSqliteEngine();
+    ScriptedHost host;
+    Sets small, big;
+    if (!Open(*engine, root + "/small", 1000, small) ||
+        !Open(*engine, root + QStringLiteral("/large%1").arg(large), large, big))
+        return 1;
+
+    CalendarFiles smallFiles(*engine, host), bigFiles(*engine, host);
+    smallFiles.appt = small.appt;
+    smallFiles.todo = small.todo;
+    bigFiles.appt = big.appt;
+    bigFiles.todo = big.todo;
+
+    const QDate otherDay = kSelected.addDays(-3);
+    auto run = [&](CalendarFiles& files, int what, Listing& seen) {
+        const auto start = Clock::now();
+        if (what == 0) {
+            DayListing listing;
+            ReadDayListing(files, kSelected, {}, listing);
+            seen.appts = static_cast<int>(listing.lines.size());
+        } else {
+            QList<TodoLine> lines;
+            ReadToDoListing(files, what == 1 ? kSelected : otherDay, kNow, kRollover, {}, lines);
+            (what == 1 ? seen.todos : seen.dayTodos) = static_cast<int>(lines.size());
+        }
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
+
+    const char* names[] = {"FillAppointmentList", "FillToDoList_rollover", "FillToDoList_day"};
+    for (int what = 0; what < 3; ++what) {
+        std::vector<double> ours, base;
+        Listing seenSmall, seenBig;
+        run(smallFiles, what, seenSmall);  // unmeasured rounds
+        run(bigFiles, what, seenBig);
+        for (int round = 0; round < kRounds; ++round) {
+            if (round % 2) {
+                ours.push_back(run(bigFiles, what, seenBig));
+                base.push_back(run(smallFiles, what, seenSmall));
+            } else {
+                base.push_back(run(smallFiles, what, seenSmall));
+                ours.push_back(run(bigFiles, what, seenBig));
+            }
+        }
+        if (seenSmall.appts != seenBig.appts || seenSmall.todos != seenBig.todos ||
+            seenSmall.dayTodos != seenBig.dayTodos)
+            Error(QStringLiteral("%1: the two sets list different lines").arg(names[what]));
+        const int lines = what == 0 ? seenBig.appts : what == 1 ? seenBig.todos : seenBig.dayTodos;
+        std::printf("info: %s lists %d lines\n", names[what], lines);
+        Report(names[what], Median(ours), Median(base));
+    }
+    engine->VMXClose(small.appt);
+    engine->VMXClose(small.todo);
+    engine->VMXClose(big.appt);
+    engine->VMXClose(big.todo);
+    std::printf("info: total %.1f s\n", Seconds(begin));
+    return g_failed ? 1 : 0;
+}

@@ -1,0 +1,960 @@
+#include "contacts/phone.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "contacts/address_block.h"
+#include "contacts/file_dialog.h"
+#include "contacts/item_marks.h"
+#include "contacts/text_edit.h"
+#include "platform/text/datetext.h"
+#include "store/categories.h"
+#include "store/settings.h"
+
+namespace oravel {
+
+namespace {
+
+struct FieldBinding {
+    const char* name;
+    QString PhoneRecord::*member;
+};
+
+// Every text field of the record with the control that edits it (the control's objectName is
+// the field's name).
+const FieldBinding kFields[] = {
+    {"Name_as_Listed", &PhoneRecord::Name_as_Listed},
+    {"Company", &PhoneRecord::Company},
+    {"Title", &PhoneRecord::Title},
+    {"Primary_Address1", &PhoneRecord::Primary_Address1},
+    {"Primary_Address2", &PhoneRecord::Primary_Address2},
+    {"Primary_City", &PhoneRecord::Primary_City},
+    {"Primary_State", &PhoneRecord::Primary_State},
+    {"Primary_Zip", &PhoneRecord::Primary_Zip},
+    {"Primary_Country", &PhoneRecord::Primary_Country},
+    {"Last_Name", &PhoneRecord::Last_Name},
+    {"First_Name", &PhoneRecord::First_Name},
+    {"Secondary_Address1", &PhoneRecord::Secondary_Address1},
+    {"Secondary_Address2", &PhoneRecord::Secondary_Address2},
+    {"Secondary_City", &PhoneRecord::Secondary_City},
+    {"Secondary_State", &PhoneRecord::Secondary_State},
+    {"Secondary_Zip", &PhoneRecord::Secondary_Zip},
+    {"Secondary_Country", &PhoneRecord::Secondary_Country},
+    {"Business_Phone", &PhoneRecord::Business_Phone},
+    {"Home_Phone", &PhoneRecord::Home_Phone},
+    {"Car_Phone", &PhoneRecord::Car_Phone},
+    {"Car_Label", &PhoneRecord::Car_Label},
+    {"Fax_Phone", &PhoneRecord::Fax_Phone},
+    {"Fax_Label", &PhoneRecord::Fax_Label},
+    {"Salutation", &PhoneRecord::Salutation},
+    {"Birthdate", &PhoneRecord::Birthdate},
+    {"Spouse", &PhoneRecord::Spouse},
+    {"Custom1", &PhoneRecord::Custom1},
+    {"Custom2", &PhoneRecord::Custom2},
+    {"Custom3", &PhoneRecord::Custom3},
+    {"Custom4", &PhoneRecord::Custom4},
+    {"Custom5", &PhoneRecord::Custom5},
+    {"Custom6", &PhoneRecord::Custom6},
+    {"Pager_Phone", &PhoneRecord::Pager_Phone},
+    {"Other_Phone", &PhoneRecord::Other_Phone},
+    {"Pager_Label", &PhoneRecord::Pager_Label},
+    {"Other_Label", &PhoneRecord::Other_Label},
+};
+
+// The editable number labels: an empty stored label leaves the shown text as it is.
+bool IsNumberLabel(const QString& name) { return name.endsWith(QLatin1String("_Label")); }
+
+constexpr char kDefaultLabel[] = "User Definable";
+
+enum BrowseTo { BrowseFirst, BrowsePrevious, BrowseNext, BrowseLast };
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+// The linked to-do items or appointments of the entry, one line per item in columns.
+class LinkedItemsModel : public QAbstractTableModel {
+  public:
+    LinkedItemsModel(QStringList headers, QObject* parent)
+        : QAbstractTableModel(parent), headers_(std::move(headers)) {}
+
+    void SetLines(QList<LinkedLine> lines) {
+        beginResetModel();
+        lines_ = std::move(lines);
+        endResetModel();
+    }
+    const LinkedLine* LineAt(int row) const {
+        return row >= 0 && row < lines_.size() ? &lines_[row] : nullptr;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const LinkedLine* line = LineAt(index.row());
+        if (!line) return {};
+        switch (role) {
+            case Qt::DisplayRole:
+                return line->columns.value(index.column());
+            case Qt::DecorationRole:
+                return index.column() == 0 ? QVariant(ItemMarkIcon(line->mark)) : QVariant();
+            case Qt::UserRole:
+                return line->key;
+            default:
+                return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return headers_.value(section);
+        return {};
+    }
+
+  private:
+    QStringList headers_;
+    QList<LinkedLine> lines_;
+};
+
+Phone::Phone(PhoneContext& context, PhoneListLink& list, const QString& origin, QWidget* parent)
+    : QDialog(parent),
+      context_(context),
+      files_(context.files),
+      host_(context.files.host),
+      list_(list),
+      origin_(origin),
+      documents_(context.files) {
+    setObjectName("Phone");
+    setWindowTitle("Telephone Entry");
+    setModal(true);
+    BuildUi();
+}
+
+Phone::~Phone() { documents_.Close(); }
+
+// --- Layout ----------------------------------------------------------------------------------
+
+QLineEdit* Phone::Field(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    fields_.insert(name, edit);
+    connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 12);
+    return edit;
+}
+
+QLineEdit* Phone::FieldNamed(const QString& name) const { return fields_.value(name); }
+
+void Phone::BuildUi() {
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    QMenu* edit = bar->addMenu("&Edit");
+    edit->setObjectName("EditMenu");
+    copyPrimary_ = edit->addAction("Copy Primary Address to Clipboard");
+    copyPrimary_->setObjectName("CopyPrimary");
+    copySecondary_ = edit->addAction("Copy Secondary Address to Clipboard");
+    copySecondary_->setObjectName("CopySecondary");
+    clone_ = edit->addAction("Clone this Entry");
+    clone_->setObjectName("CloneEntry");
+    connect(copyPrimary_, &QAction::triggered, this, [this] { CopyAddress(true); });
+    connect(copySecondary_, &QAction::triggered, this, [this] { CopyAddress(false); });
+    connect(clone_, &QAction::triggered, this, &Phone::CloneClicked);
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("tabs");
+    // Every tab caption stays readable: the dialog grows instead of scrolling its tabs.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->addTab(BuildOverview(), "&Overview");
+    tabs_->addTab(BuildNotes(), "&Notes");
+    tabs_->addTab(BuildContact(), "&Contact");
+    tabs_->addTab(BuildLinked(todoView_, todoModel_, "todoList"), "&ToDo's");
+    tabs_->addTab(BuildLinked(apptView_, apptModel_, "apptList"), "Appt'&s");
+    tabs_->addTab(BuildFiles(), "Attached &Files");
+    tabs_->addTab(BuildCategories(), "Categor&ies");
+    body->addWidget(tabs_, 1);
+    connect(tabs_, &QTabWidget::currentChanged, this, &Phone::TabChanged);
+
+    auto* buttons = new QVBoxLayout;
+    body->addLayout(buttons);
+    auto button = [&](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    ok_ = button("OK", "OK");
+    ok_->setDefault(true);
+    cancel_ = button("Cancel", "Cancel");
+    delete_ = button("Delete", "Delete");
+    notesButton_ = button("NotesButton", "Notes");
+    envelope_ = button("Envelope", "En&velope");
+    letter_ = button("Letter", "&Letter");
+    profile_ = button("PrintProfile", "Print &Profile");
+    dialButton_ = button("Dial", "&Dial");
+    // Envelopes, letters, profiles and dialing come with later work.
+    for (QPushButton* b : {envelope_, letter_, profile_, dialButton_}) b->setEnabled(false);
+    buttons->addStretch(1);
+
+    auto* browse = new QGridLayout;
+    buttons->addLayout(browse);
+    const struct {
+        const char* name;
+        const char* text;
+        const char* tip;
+        int where;
+    } kBrowse[] = {{"BrowseFirst", "|<", "First entry", BrowseFirst},
+                   {"BrowsePrevious", "<", "Previous entry", BrowsePrevious},
+                   {"BrowseNext", ">", "Next entry", BrowseNext},
+                   {"BrowseLast", ">|", "Last entry", BrowseLast}};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(kBrowse[i].text, this);
+        b->setObjectName(kBrowse[i].name);
+        b->setToolTip(kBrowse[i].tip);
+        b->setAutoDefault(false);
+        const int where = kBrowse[i].where;
+        connect(b, &QPushButton::clicked, this, [this, where] { Browse(where); });
+        browse->addWidget(b, i / 2, i % 2);
+    }
+
+    connect(ok_, &QPushButton::clicked, this, &Phone::OkClicked);
+    connect(cancel_, &QPushButton::clicked, this, &Phone::CancelClicked);
+    connect(delete_, &QPushButton::clicked, this, &Phone::DeleteClicked);
+    connect(notesButton_, &QPushButton::clicked, this, &Phone::NotesClicked);
+
+    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    f8->setContext(Qt::WindowShortcut);
+    connect(f8, &QShortcut::activated, this, &Phone::F8Pressed);
+}
+
+QWidget* Phone::BuildOverview() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid, 3);
+    auto label = [&](const QString& text, QLineEdit* buddy) {
+        auto* l = new QLabel(text, page);
+        l->setBuddy(buddy);
+        return l;
+    };
+    int row = 0;
+    auto wide = [&](const QString& text, const QString& name) {
+        QLineEdit* edit = Field(name, page);
+        QLabel* l = label(text, edit);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(edit, row, 1, 1, 3);
+        ++row;
+        return l;
+    };
+    wide("Name as Listed", "Name_as_Listed");
+    wide("Company:", "Company");
+    titleLabel_ = wide("Title", "Title");
+    {
+        QLineEdit* last = Field("Last_Name", page);
+        QLineEdit* first = Field("First_Name", page);
+        grid->addWidget(label("Last Name:", last), row, 0);
+        grid->addWidget(last, row, 1);
+        grid->addWidget(label("First Name:", first), row, 2);
+        grid->addWidget(first, row, 3);
+        ++row;
+    }
+    wide("Address1:", "Primary_Address1");
+    wide("Address2:", "Primary_Address2");
+    wide("City:", "Primary_City");
+    {
+        QLineEdit* state = Field("Primary_State", page);
+        QLineEdit* zip = Field("Primary_Zip", page);
+        stateLabels_ << label("State:", state);
+        zipLabels_ << label("Zip Code:", zip);
+        grid->addWidget(stateLabels_.last(), row, 0);
+        grid->addWidget(state, row, 1);
+        grid->addWidget(zipLabels_.last(), row, 2);
+        grid->addWidget(zip, row, 3);
+        ++row;
+    }
+    wide("Country:", "Primary_Country");
+    grid->setRowStretch(row, 1);
+    connect(FieldNamed("Name_as_Listed"), &QLineEdit::editingFinished, this, &Phone::NameLeft);
+
+    auto* numbers = new QGroupBox("Telephone Numbers", page);
+    auto* ngrid = new QGridLayout(numbers);
+    layout->addWidget(numbers, 2);
+    dialGroup_ = new QButtonGroup(this);
+    const struct {
+        const char* field;
+        const char* caption;  // a fixed caption, or
+        const char* label;    // the field of the editable label and its initial text
+        const char* initial;
+    } kNumbers[] = {{"Business_Phone", "Business", nullptr, nullptr},
+                    {"Home_Phone", "Home", nullptr, nullptr},
+                    {"Car_Phone", nullptr, "Car_Label", "Car"},
+                    {"Fax_Phone", nullptr, "Fax_Label", "Fax"},
+                    {"Pager_Phone", nullptr, "Pager_Label", "Pager"},
+                    {"Other_Phone", nullptr, "Other_Label", "Other"}};
+    for (int i = 0; i < 6; ++i) {
+        dial_[i] = new QRadioButton(numbers);
+        dial_[i]->setObjectName(QString("Dial%1").arg(i + 1));
+        dial_[i]->setToolTip("Number the Dial button uses");
+        dialGroup_->addButton(dial_[i], i + 1);
+        connect(dial_[i], &QRadioButton::clicked, this, [this] { MarkChanged(); });
+        QLineEdit* number = Field(kNumbers[i].field, numbers);
+        QWidget* caption;
+        if (kNumbers[i].caption) {
+            auto* l = new QLabel(kNumbers[i].caption, numbers);
+            l->setBuddy(number);
+            caption = l;
+        } else {
+            QLineEdit* editable = Field(kNumbers[i].label, numbers);
+            editable->setText(kNumbers[i].initial);
+            editable->setToolTip("Type over the label to rename this number");
+            caption = editable;
+        }
+        ngrid->addWidget(dial_[i], i, 0);
+        ngrid->addWidget(caption, i, 1);
+        ngrid->addWidget(number, i, 2);
+    }
+    ngrid->setColumnStretch(1, 1);
+    ngrid->setColumnStretch(2, 2);
+    ngrid->setRowStretch(6, 1);
+    dial_[0]->setChecked(true);
+    return page;
+}
+
+QWidget* Phone::BuildNotes() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    notesBox_ = new QPlainTextEdit(page);
+    notesBox_->setObjectName("Notes");
+    notesBox_->installEventFilter(this);
+    layout->addWidget(notesBox_, 0, 0);
+    connect(notesBox_, &QPlainTextEdit::textChanged, this, [this] {
+        if (loading_) return;
+        MarkChanged();
+        ShowNotesColour();
+    });
+    return page;
+}
+
+QWidget* Phone::BuildContact() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+
+    auto* secondary = new QGroupBox("Secondary Address:", page);
+    auto* sgrid = new QGridLayout(secondary);
+    int row = 0;
+    auto line = [&](QGridLayout* grid, QWidget* parent, const QString& text, const QString& name) {
+        QLineEdit* edit = Field(name, parent);
+        auto* l = new QLabel(text, parent);
+        l->setBuddy(edit);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(edit, row, 1, 1, 3);
+        ++row;
+    };
+    line(sgrid, secondary, "Address1:", "Secondary_Address1");
+    line(sgrid, secondary, "Address2:", "Secondary_Address2");
+    line(sgrid, secondary, "City:", "Secondary_City");
+    {
+        QLineEdit* state = Field("Secondary_State", secondary);
+        QLineEdit* zip = Field("Secondary_Zip", secondary);
+        stateLabels_ << new QLabel("State:", secondary);
+        zipLabels_ << new QLabel("Zip Code:", secondary);
+        stateLabels_.last()->setBuddy(state);
+        zipLabels_.last()->setBuddy(zip);
+        sgrid->addWidget(stateLabels_.last(), row, 0);
+        sgrid->addWidget(state, row, 1);
+        sgrid->addWidget(zipLabels_.last(), row, 2);
+        sgrid->addWidget(zip, row, 3);
+        ++row;
+    }
+    line(sgrid, secondary, "Country:", "Secondary_Country");
+    layout->addWidget(secondary, 0, 0);
+
+    auto* personal = new QGroupBox(page);
+    auto* pgrid = new QGridLayout(personal);
+    row = 0;
+    line(pgrid, personal, "Salutation:", "Salutation");
+    line(pgrid, personal, "Birthdate:", "Birthdate");
+    line(pgrid, personal, "Spouse:", "Spouse");
+    layout->addWidget(personal, 1, 0);
+
+    auto* custom = new QGroupBox(page);
+    auto* cgrid = new QGridLayout(custom);
+    auto* hint = new QLabel("Type over the labels below to customize fields", custom);
+    hint->setObjectName("LabelHint");
+    hint->setWordWrap(true);
+    cgrid->addWidget(hint, 0, 0, 1, 2);
+    for (int i = 0; i < 6; ++i) {
+        labels_[i] = new QLineEdit(kDefaultLabel, custom);
+        labels_[i]->setObjectName(QString("PLabel%1").arg(i + 1));
+        QLineEdit* field = Field(QString("Custom%1").arg(i + 1), custom);
+        field->setPlaceholderText(QString("Custom Field %1").arg(i + 1));
+        // Room for the longest caption a label starts with, and for the field's hint.
+        const int room =
+            labels_[i]->fontMetrics().horizontalAdvance(QStringLiteral("User Definable  ")) + 16;
+        labels_[i]->setMinimumWidth(room);
+        field->setMinimumWidth(room);
+        field->setAccessibleName(QString("Custom Field %1").arg(i + 1));
+        cgrid->addWidget(labels_[i], i + 1, 0);
+        cgrid->addWidget(field, i + 1, 1);
+        connect(labels_[i], &QLineEdit::textEdited, this, [this, i] { labelEdited_[i] = true; });
+        connect(labels_[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            SetTextColour(labels_[i], QPalette::Text,
+                          text == QLatin1String(kDefaultLabel) ? PaletteColor(8) : Qt::black);
+        });
+        connect(labels_[i], &QLineEdit::editingFinished, this, [this, i] { GlobalLabelLeft(i); });
+        SetTextColour(labels_[i], QPalette::Text, PaletteColor(8));
+    }
+    cgrid->setColumnStretch(1, 1);
+    cgrid->setRowStretch(7, 1);
+    layout->addWidget(custom, 0, 1, 2, 1);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* Phone::BuildLinked(QTreeView*& view, LinkedItemsModel*& model, const QString& name) {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    const bool todo = name == QLatin1String("todoList");
+    model = new LinkedItemsModel(
+        todo ? QStringList{"To-Do Item", "Date"} : QStringList{"Date", "Start", "Description"},
+        this);
+    view = new QTreeView(page);
+    view->setObjectName(name);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setModel(model);
+    view->header()->setStretchLastSection(true);
+    view->setColumnWidth(0, todo ? 300 : 110);
+    if (!todo) view->setColumnWidth(1, 90);
+    layout->addWidget(view, 0, 0);
+    if (todo)
+        connect(view, &QTreeView::doubleClicked, this, &Phone::ToDoActivated);
+    else
+        connect(view, &QTreeView::doubleClicked, this, &Phone::ApptActivated);
+    return page;
+}
+
+QWidget* Phone::BuildFiles() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    docModel_ = new QStringListModel(this);
+    docList_ = new QListView(page);
+    docList_->setObjectName("docList");
+    docList_->setModel(docModel_);
+    docList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(docList_, 0, 0, 2, 1);
+    connect(docList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { DocumentClicked(current); });
+    connect(docList_, &QListView::clicked, this, &Phone::DocumentClicked);
+    connect(docList_, &QListView::doubleClicked, this, &Phone::DocumentActivated);
+
+    auto* panel = new QGroupBox("Document", page);
+    panel->setObjectName("DocPanel");
+    auto* pgrid = new QGridLayout(panel);
+    auto edit = [&](int row, const QString& text, const QString& name) {
+        auto* e = new QLineEdit(panel);
+        e->setObjectName(name);
+        auto* l = new QLabel(text, panel);
+        l->setBuddy(e);
+        pgrid->addWidget(l, row, 0);
+        pgrid->addWidget(e, row, 1);
+        return e;
+    };
+    docTitle_ = edit(0, "Description:", "DocTitle");
+    docFile_ = edit(1, "Data File:", "DocFile");
+    docProcessor_ = edit(2, "Command Line:", "DocProcessor");
+    auto* findFile = new QPushButton("Browse...", panel);
+    findFile->setObjectName("FindDataFile");
+    findFile->setAutoDefault(false);
+    auto* findProgram = new QPushButton("Browse...", panel);
+    findProgram->setObjectName("FindExecutable");
+    findProgram->setAutoDefault(false);
+    pgrid->addWidget(findFile, 1, 2);
+    pgrid->addWidget(findProgram, 2, 2);
+    pgrid->setColumnStretch(1, 1);
+    connect(findFile, &QPushButton::clicked, this, &Phone::FindDataFile);
+    connect(findProgram, &QPushButton::clicked, this, &Phone::FindExecutable);
+    layout->addWidget(panel, 0, 1);
+
+    auto* row = new QHBoxLayout;
+    auto button = [&](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, page);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    connect(button("NewDocument", "&Add"), &QPushButton::clicked, this, &Phone::NewDocument);
+    connect(button("SaveDocument", "Save"), &QPushButton::clicked, this, &Phone::SaveDocument);
+    connect(button("DeleteDocument", "Delete"), &QPushButton::clicked, this,
+            &Phone::DeleteDocument);
+    row->addStretch(1);
+    layout->addLayout(row, 1, 1, Qt::AlignTop);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 2);
+    return page;
+}
+
+QWidget* Phone::BuildCategories() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    for (int i = 0; i < kCategoriesPerGroup; ++i) {
+        categories_[i] = new QCheckBox(page);
+        categories_[i]->setObjectName(QString("Category%1").arg(i + 1));
+        connect(categories_[i], &QCheckBox::clicked, this, [this] { MarkChanged(); });
+        layout->addWidget(categories_[i], i % 9, i / 9);
+    }
+    layout->setRowStretch(9, 1);
+    return page;
+}
+
+// --- Showing an entry ------------------------------------------------------------------------
+
+void Phone::Prepare() {
+    changed_ = false;
+    cloning_ = false;
+    addressFormat_ = static_cast<int>(TextValue(ReadSetting(files_.place, Setting::Format)));
+    ApplyAddressFormat();
+    ReadGlobalLabels();
+    ReadCategoryCaptions();
+    tabs_->setCurrentIndex(Overview);
+    // Profiles are printed from the main window's entries only (and come with later work).
+    profile_->setEnabled(false);
+}
+
+void Phone::ApplyAddressFormat() {
+    const bool alternative = addressFormat_ == 1 || addressFormat_ == 2;
+    titleLabel_->setText(alternative ? "Position:" : "Title");
+    for (QLabel* l : stateLabels_) l->setText(alternative ? "Province:" : "State:");
+    for (QLabel* l : zipLabels_) l->setText(alternative ? "Postal:" : "Zip Code:");
+}
+
+void Phone::ReadGlobalLabels() {
+    for (int i = 0; i < 6; ++i) {
+        labels_[i]->setText(ReadSetting(files_.place, Setting::PLabel[i]));
+        labelEdited_[i] = false;
+    }
+}
+
+void Phone::ReadCategoryCaptions() {
+    const QString dir =
+        files_.place.shownBook == kYellowPages ? files_.YellowDir() : files_.place.dataDir;
+    const QStringList names = ReadCategoryNames(dir, CategoryGroup::Phone);
+    for (int i = 0; i < kCategoriesPerGroup; ++i) categories_[i]->setText(names.value(i));
+}
+
+bool Phone::LoadEntry(const QString& name) {
+    host_.SetPointer(Pointer::Hourglass);
+    PhoneRecord entry;
+    const int result = ReadPhoneEntry(files_, name, entry);
+    host_.SetPointer(Pointer::Default);
+    if (result != isam::code::Ok) {
+        host_.Message(kListingMissingText, MsgStyle::Ok + MsgStyle::Information);
+        return false;
+    }
+    state_.isNew = false;
+    state_.storedName = entry.Name_as_Listed;
+    ShowRecord(entry);
+    ok_->setText("Update");
+    changed_ = false;
+    return true;
+}
+
+void Phone::NewEntry() {
+    state_ = PhoneEditState();
+    PhoneRecord blank;
+    blank.Dial_Number = 1;
+    ShowRecord(blank);
+    ok_->setText("OK");
+    changed_ = false;
+}
+
+void Phone::ShowRecord(const PhoneRecord& entry) {
+    loading_ = true;
+    for (const FieldBinding& f : kFields) {
+        QLineEdit* edit = FieldNamed(f.name);
+        const QString& value = entry.*f.member;
+        if (IsNumberLabel(f.name) && value.isEmpty()) continue;
+        edit->setText(value);
+        edit->setCursorPosition(0);
+    }
+    notesBox_->setPlainText(entry.Notes);
+    const int dial = entry.Dial_Number >= 1 && entry.Dial_Number <= 6 ? entry.Dial_Number : 1;
+    dial_[dial - 1]->setChecked(true);
+    for (int i = 0; i < kCategoriesPerGroup; ++i)
+        categories_[i]->setChecked(entry.Categories.mid(i, 1) == QLatin1String("1"));
+    loading_ = false;
+    ShowNotesColour();
+}
+
+PhoneRecord Phone::CurrentRecord() const {
+    PhoneRecord entry;
+    for (const FieldBinding& f : kFields) entry.*f.member = FieldNamed(f.name)->text();
+    entry.Notes = notesBox_->toPlainText();
+    const int dial = dialGroup_->checkedId();
+    entry.Dial_Number = dial >= 1 && dial <= 6 ? dial : 1;
+    QString mask;
+    for (QCheckBox* box : categories_) mask += box->isChecked() ? u'1' : u'0';
+    entry.Categories = mask;
+    return entry;
+}
+
+void Phone::ShowNotesColour() {
+    SetTextColour(notesButton_, QPalette::ButtonText,
+                  notesBox_->toPlainText().isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
+}
+
+void Phone::MarkChanged() {
+    if (!loading_) changed_ = true;
+}
+
+QString Phone::LinkName() const {
+    return state_.isNew ? ListedName(FieldNamed("Name_as_Listed")->text()) : state_.storedName;
+}
+
+// --- Editing ---------------------------------------------------------------------------------
+
+void Phone::NameLeft() {
+    if (!state_.isNew) return;
+    QString company = FieldNamed("Company")->text();
+    QString last = FieldNamed("Last_Name")->text();
+    QString first = FieldNamed("First_Name")->text();
+    if (!ApplyNewNameRules(FieldNamed("Name_as_Listed")->text(), company, last, first)) return;
+    FieldNamed("Company")->setText(company);
+    FieldNamed("Last_Name")->setText(last);
+    FieldNamed("First_Name")->setText(first);
+    MarkChanged();
+}
+
+void Phone::GlobalLabelLeft(int index) {
+    if (!labelEdited_[index]) return;
+    labelEdited_[index] = false;
+    if (host_.Message(kGlobalLabelText, MsgStyle::YesNo + MsgStyle::Question) == Answer::Yes)
+        WriteSetting(files_.place, Setting::PLabel[index], labels_[index]->text());
+}
+
+bool Phone::eventFilter(QObject* watched, QEvent* event) {
+    // Return belongs to the notes text while it has the focus.
+    if (watched == notesBox_) {
+        if (event->type() == QEvent::FocusIn) ok_->setDefault(false);
+        if (event->type() == QEvent::FocusOut) ok_->setDefault(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Phone::NotesClicked() {
+    const QString name = ListedName(FieldNamed("Name_as_Listed")->text());
+    const QString before = notesBox_->toPlainText();
+    bool typed = false;
+    const QString after = EditNotes(host_, files_.place, before, name, this, &typed);
+    if (after != before) {
+        loading_ = true;
+        notesBox_->setPlainText(after);
+        loading_ = false;
+        changed_ = true;
+    }
+    ShowNotesColour();
+}
+
+void Phone::CopyAddress(bool primary) {
+    host_.SetClipboardText(QString());
+    host_.SetClipboardText(FormatAddressBlock(CurrentRecord(), primary, "\r\n", addressFormat_));
+}
+
+// --- Saving, deleting, closing -----------------------------------------------------------------
+
+bool Phone::Save() {
+    documents_.Close();
+    PhoneRecord entry = CurrentRecord();
+    const PhoneSaveResult result = SavePhoneEntry(files_, entry, state_);
+    if (!result.Saved()) {
+        cloning_ = false;
+        if (result.outcome == PhoneSaveOutcome::NameMissing) {
+            tabs_->setCurrentIndex(Overview);
+            FieldNamed("Name_as_Listed")->setFocus();
+        }
+        return false;
+    }
+    if (!result.removedLine.isEmpty()) list_.RemoveListing(result.removedLine);
+    if (!result.addedLine.isEmpty()) list_.AddListing(result.addedLine);
+    loading_ = true;
+    FieldNamed("Name_as_Listed")->setText(state_.storedName);
+    loading_ = false;
+    ok_->setText("Update");
+    changed_ = false;
+
+    if (cloning_) {
+        // A new entry of the same company: the person's own data go.
+        cloning_ = false;
+        loading_ = true;
+        for (const char* name : {"Name_as_Listed", "Last_Name", "First_Name", "Salutation", "Title",
+                                 "Birthdate", "Spouse"})
+            FieldNamed(name)->clear();
+        notesBox_->clear();
+        loading_ = false;
+        ShowNotesColour();
+        state_ = PhoneEditState();
+        ok_->setText("OK");
+        RefreshTab();
+        FieldNamed("Name_as_Listed")->setFocus();
+        return true;
+    }
+    if (!browsing_) CloseDialog(QDialog::Accepted);
+    return true;
+}
+
+void Phone::OkClicked() { Save(); }
+
+void Phone::F8Pressed() {
+    QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!Save() || isVisible() || !opener || origin_ != QLatin1String(kPhoneOriginMain)) return;
+    // The next entry follows at once: Alt+L is the main window's "Add &Listing".
+    QCoreApplication::postEvent(opener,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_L, Qt::AltModifier, "l"));
+    QCoreApplication::postEvent(opener,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_L, Qt::AltModifier, "l"));
+}
+
+void Phone::DeleteClicked() {
+    documents_.Close();
+    if (!DeletePhoneEntry(files_, state_)) return;
+    list_.RemoveListing(state_.storedName);
+    CloseDialog(QDialog::Accepted);
+}
+
+void Phone::CancelClicked() {
+    documents_.Close();
+    if (changed_ &&
+        host_.Message(kUnsavedChangesText, MsgStyle::YesNo + MsgStyle::Question) == Answer::Yes) {
+        // Saving closes the dialog; a refused save keeps it open with everything typed.
+        Save();
+        return;
+    }
+    CloseDialog(QDialog::Rejected);
+}
+
+void Phone::reject() { CancelClicked(); }
+
+void Phone::CloseDialog(int result) {
+    documents_.Close();
+    origin_.clear();
+    QDialog::done(result);
+}
+
+void Phone::CloneClicked() {
+    cloning_ = true;
+    Save();
+}
+
+void Phone::Browse(int where) {
+    if (changed_) {
+        browsing_ = true;
+        const bool saved = Save();
+        browsing_ = false;
+        if (!saved) return;
+    }
+    const int count = list_.ListingCount();
+    if (count <= 0) return;
+    int row = list_.CurrentListing();
+    switch (where) {
+        case BrowseFirst:
+            row = 0;
+            break;
+        case BrowsePrevious:
+            row = row < 0 ? 0 : row - 1;
+            break;
+        case BrowseNext:
+            row = row < 0 ? 0 : row + 1;
+            break;
+        default:
+            row = count - 1;
+            break;
+    }
+    row = std::clamp(row, 0, count - 1);
+    list_.SelectListing(row);
+    if (!LoadEntry(list_.ListingAt(row))) return;
+    ReadCategoryCaptions();
+    RefreshTab();
+}
+
+// --- Tabs --------------------------------------------------------------------------------------
+
+void Phone::RefreshTab() { TabChanged(tabs_->currentIndex()); }
+
+void Phone::TabChanged(int index) {
+    documents_.Close();
+    if (index == ToDos || index == Appts) {
+        FillLinked();
+    } else if (index == Files) {
+        const int result = documents_.Open();
+        if (result != isam::code::Ok) {
+            host_.Message(DbErrorText(result), MsgStyle::Information);
+            return;
+        }
+        FillDocuments();
+    }
+}
+
+void Phone::FillLinked() {
+    QList<LinkedLine> lines;
+    ReadLinkedToDos(files_, LinkName(), files_.place.shownBook, lines);
+    todoModel_->SetLines(lines);
+    ReadLinkedAppointments(files_, LinkName(), files_.place.shownBook, lines);
+    apptModel_->SetLines(lines);
+}
+
+void Phone::ToDoActivated(const QModelIndex& index) {
+    const LinkedLine* line = todoModel_->LineAt(index.row());
+    if (!line || !context_.schedule.editToDo) return;
+    context_.schedule.editToDo(line->key.trimmed());
+    FillLinked();
+}
+
+void Phone::ApptActivated(const QModelIndex& index) {
+    const LinkedLine* line = apptModel_->LineAt(index.row());
+    if (!line || !context_.schedule.editAppointment) return;
+    const LinkedLine copy = *line;
+    const QDate selected = context_.selectedDate;
+    if (copy.date.isValid()) context_.selectedDate = copy.date;
+    context_.schedule.editAppointment(copy.key);
+    // The main window goes back to its own day before its lists are refilled.
+    context_.selectedDate = selected;
+    if (context_.reloadDayLists) context_.reloadDayLists();
+    FillLinked();
+}
+
+// --- Documents ---------------------------------------------------------------------------------
+
+void Phone::FillDocuments() {
+    QList<DocumentLine> lines;
+    documents_.List(LinkName(), lines);
+    QStringList texts;
+    documentKeys_.clear();
+    for (const DocumentLine& line : lines) {
+        texts << line.text;
+        documentKeys_ << line.key;
+    }
+    docModel_->setStringList(texts);
+    const int row = documentKeys_.indexOf(documentKey_);
+    if (row >= 0) docList_->setCurrentIndex(docModel_->index(row));
+}
+
+void Phone::DocumentClicked(const QModelIndex& index) {
+    if (!index.isValid() || index.row() >= documentKeys_.size()) return;
+    DocLink doc;
+    if (documents_.Read(documentKeys_.at(index.row()), doc) != isam::code::Ok) return;
+    documentKey_ = documentKeys_.at(index.row());
+    docTitle_->setText(doc.Doc_Title);
+    docFile_->setText(doc.Doc_File);
+    docProcessor_->setText(doc.Doc_Processor);
+}
+
+void Phone::DocumentActivated(const QModelIndex& index) {
+    if (!index.isValid() || index.row() >= documentKeys_.size()) return;
+    DocLink doc;
+    if (documents_.Read(documentKeys_.at(index.row()), doc) != isam::code::Ok) return;
+    OpenAttachedDocument(host_, doc.Doc_File, doc.Doc_Processor);
+}
+
+void Phone::NewDocument() {
+    documentKey_.clear();
+    docList_->clearSelection();
+    docTitle_->clear();
+    docFile_->clear();
+    docProcessor_->clear();
+    docTitle_->setFocus();
+}
+
+void Phone::SaveDocument() {
+    DocLink doc;
+    doc.Doc_Title = docTitle_->text();
+    doc.Doc_File = docFile_->text();
+    doc.Doc_Processor = docProcessor_->text();
+    QString key;
+    if (!documents_.Save(LinkName(), documentKey_, doc, key)) return;
+    documentKey_ = key;
+    FillDocuments();
+}
+
+void Phone::DeleteDocument() {
+    if (!documents_.Delete(documentKey_, docTitle_->text())) return;
+    NewDocument();
+    FillDocuments();
+}
+
+void Phone::FindDataFile() {
+    const FileDialogResult chosen =
+        ChooseFile(host_, files_.engine, "Find Data File", FileType::AllFiles,
+                   AddBackslash(QDir::homePath()), this);
+    if (chosen.fileName.isEmpty()) return;
+    docFile_->setText(chosen.fileName);
+    if (docTitle_->text().isEmpty()) docTitle_->setText(QFileInfo(chosen.fileName).fileName());
+    const Association found = FindAssociation(chosen.fileName);
+    const QString problem = AssociationMessage(found.result, chosen.fileName);
+    if (!problem.isEmpty()) host_.Message(problem, MsgStyle::Exclamation);
+}
+
+void Phone::FindExecutable() {
+    const FileDialogResult chosen = ChooseFile(host_, files_.engine, "Find Executable",
+                                               FileType::Executables, "/usr/bin/", this);
+    if (chosen.fileName.isEmpty()) return;
+    // The command line is split at blanks: a path with blanks is quoted.
+    QString program = chosen.fileName;
+    if (program.contains(u' ')) program = u'"' + program + u'"';
+    docProcessor_->setText(program);
+}
+
+// --- Entry points ------------------------------------------------------------------------------
+
+void EditPhone(PhoneContext& context, PhoneListLink& list, const QString& origin,
+               const QString& name, QWidget* parent) {
+    Phone dialog(context, list, origin, parent);
+    dialog.Prepare();
+    if (!dialog.LoadEntry(name)) return;
+    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+}
+
+void NewPhone(PhoneContext& context, PhoneListLink& list, QWidget* parent) {
+    Phone dialog(context, list, kPhoneOriginMain, parent);
+    dialog.Prepare();
+    dialog.NewEntry();
+    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+}
+
+}  // namespace oravel

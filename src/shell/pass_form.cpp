@@ -1,0 +1,81 @@
+#include "shell/pass_form.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace oravel {
+
+int PassForm::openForms_ = 0;
+
+PassForm::PassForm(QWidget* parent) : QDialog(parent) {
+    ++openForms_;
+    setObjectName("PassForm");
+    setWindowTitle("Oravel");
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    panel_ = new QGroupBox("Oravel Access Password", this);
+    panel_->setObjectName("Panel3D1");
+    auto* panelLayout = new QVBoxLayout(panel_);
+    text_ = new QLineEdit(panel_);
+    text_->setObjectName("Text1");
+    text_->setEchoMode(QLineEdit::Password);
+    panelLayout->addWidget(text_);
+    layout->addWidget(panel_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("Command1");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("Command2");
+    cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &PassForm::Confirm);
+    connect(text_, &QLineEdit::returnPressed, this, &PassForm::Confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    text_->setFocus();
+}
+
+PassForm::~PassForm() { --openForms_; }
+
+void PassForm::SetCaption(const QString& caption) { panel_->setTitle(caption); }
+
+QString PassForm::Caption() const { return panel_->title(); }
+
+void PassForm::Confirm() {
+    password_ = text_->text().toUpper();
+    accept();
+}
+
+void PassForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    text_->setFocus();
+}
+
+PasswordPrompt PassFormPrompt(Host& host, QWidget* parent) {
+    return [&host, parent](const QString& caption) -> std::optional<QString> {
+        PassForm form(parent);
+        form.SetCaption(caption);
+        const int result = host.ShowModal(form, [&form] { return form.exec(); });
+        if (result != QDialog::Accepted) return std::nullopt;
+        return form.Password();
+    };
+}
+
+}  // namespace oravel

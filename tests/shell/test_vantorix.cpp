@@ -1,0 +1,276 @@
+// The main window: its start-up sequence on a calendar set, captions, access, the tool menu,
+// the saved layout, the minimized caption and the shutdown.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/host/instance_lock.h"
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "shell/main_state.h"
+#include "shell/vantorix.h"
+#include "store/passwords.h"
+#include "store/records.h"
+#include "support/temp_dir.h"
+
+namespace oravel {
+namespace {
+
+class VantorixTest : public ::testing::Test {
+  protected:
+    VantorixTest() : engine_(isam::CreateSqliteEngine()), files_(*engine_, host_), state_(files_) {
+        files_.place.configDir = dir_.file("config");
+        QDir().mkpath(files_.place.configDir);
+        dataDir_ = dir_.file("set");
+        QDir().mkpath(dataDir_);
+        state_.programDir = NormalizeDir(dir_.file("program"));
+        QDir().mkpath(state_.programDir);
+        host_.SetNow(QDateTime(QDate(1996, 1, 5), QTime(10, 30)));
+    }
+    ~VantorixTest() override {
+        if (window_) window_->CloseDataFiles(false);
+    }
+
+    // Starts the window on the set; a new set is described as "Test Office".
+    void Start(const InstanceLock* lock = nullptr) {
+        host_.QueueInput("Test Office");
+        window_ = std::make_unique<Vantorix>(state_);
+        window_->Start(dataDir_, lock);
+    }
+    QAction* Action(const char* name) { return window_->findChild<QAction*>(name); }
+    QWidget* Widget(const QString& name) { return window_->findChild<QWidget*>(name); }
+    QString ReadIni(const SettingKey& key) { return ReadSetting(files_.place, key); }
+
+    test::TempDir dir_;
+    std::unique_ptr<isam::Engine> engine_;
+    ScriptedHost host_;
+    CalendarFiles files_;
+    MainState state_;
+    QString dataDir_;
+    std::unique_ptr<Vantorix> window_;
+};
+
+TEST_F(VantorixTest, StartsOnANewSetWithItsCaptionsAndFullAccess) {
+    Start();
+    EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Test Office");
+    EXPECT_EQ(host_.ApplicationTitle(), "Oravel - Test Office");
+    EXPECT_EQ(files_.dbMode, isam::Read_Write_Shared);
+    EXPECT_EQ(state_.selected, QDate(1996, 1, 5));
+    EXPECT_NE(files_.appt, isam::kNoHandle);
+    EXPECT_NE(files_.todo, isam::kNoHandle);
+    EXPECT_NE(files_.phone, isam::kNoHandle);
+    EXPECT_TRUE(Widget("Command3")->isEnabled());
+    EXPECT_FALSE(state_.loading);
+    EXPECT_TRUE(window_->findChild<QTimer*>("Timer1")->isActive());
+    // Both books exist after the start.
+    EXPECT_TRUE(engine_->FileSetExists(NormalizeDir(dataDir_) + kYPhoneSet));
+}
+
+TEST_F(VantorixTest, DeletesScratchFilesOfTheDataDirectory) {
+    test::WriteAll(dataDir_ + "/OLD.ISF", "scratch");
+    test::WriteAll(dataDir_ + "/keep.txt", "mine");
+    Start();
+    EXPECT_FALSE(QFile::exists(dataDir_ + "/OLD.ISF"));
+    EXPECT_TRUE(QFile::exists(dataDir_ + "/keep.txt"));
+}
+
+TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsOpened) {
+    // Make a protected set first.
+    {
+        isam::Handle appt = isam::kNoHandle;
+        ASSERT_EQ(engine_->VMXCreate(NormalizeDir(dataDir_) + kApptSet, 0, 0, 0, 0, kApptFormat),
+                  0);
+        ASSERT_EQ(engine_->VMXOpen(NormalizeDir(dataDir_) + kApptSet, 0, 3, appt), 0);
+        engine_->VMXWriteNote(appt, kVersionNote, kDataVersion);
+        engine_->VMXWriteNote(appt, kOwnerNote, "Locked Office");
+        engine_->VMXWriteNote(appt, kWritePasswordNote, ProtectPassword("writer"));
+        engine_->VMXWriteNote(appt, kReadPasswordNote, ProtectPassword("reader"));
+        engine_->VMXClose(appt);
+    }
+    host_.QueueDialog([](QObject& dialog) {
+        dialog.findChild<QLineEdit*>("Text1")->setText("reader");
+        dialog.findChild<QPushButton*>("Command1")->click();
+        return 1;
+    });
+    window_ = std::make_unique<Vantorix>(state_);
+    window_->Start(dataDir_, nullptr);
+    EXPECT_EQ(files_.dbMode, isam::Read_Only_Shared);
+    EXPECT_TRUE(host_.MessageTexts().contains("Access for Read-Only Granted"));
+    for (const char* name : {"Command1", "Command2", "Command3", "Command4"})
+        EXPECT_FALSE(Widget(name)->isEnabled()) << name;
+
+    // Another, unprotected set gives the buttons back.
+    const QString other = dir_.file("other");
+    QDir().mkpath(other);
+    host_.QueueInput("Open Office");
+    window_->SwitchToSet(other);
+    EXPECT_EQ(files_.dbMode, isam::Read_Write_Shared);
+    EXPECT_TRUE(Widget("Command3")->isEnabled());
+    EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Open Office");
+}
+
+TEST_F(VantorixTest, ASecondCopyDisablesTheSetCommands) {
+    const QString lockPath = dir_.file("instance.lock");
+    InstanceLock first(lockPath);
+    ASSERT_FALSE(first.OtherInstanceRunning());
+    InstanceLock second(lockPath);
+    ASSERT_TRUE(second.OtherInstanceRunning());
+    Start(&second);
+    for (const char* name :
+         {"mnuOpenSet", "mnuNetworkConnect", "mnuPreferences", "mnuBackup", "mnuRestore"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(Action("mnuSaveScreen")->isEnabled());
+}
+
+TEST_F(VantorixTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
+    struct Case {
+        const char* name;
+        bool editor;
+        QByteArray programsIni;
+        QStringList captions;  // of the tool items, in menu order; empty when the menu is hidden
+    };
+    const Case cases[] = {
+        {"no editor", false, "[Programs]\n0Description=Calc\n", {}},
+        {"empty list", true, "", {"Tool 0"}},
+        {"gaps and numbers above 20",
+         true,
+         "[Programs]\n0Description=Calc\n3Description=Editor\n21Description=Never\n",
+         {"Calc", "Editor"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataDir_ + "/menu.exe");
+        if (c.editor)
+            test::WriteAll(dataDir_ + "/MENU.EXE", "#!/bin/sh\n");
+        else
+            QFile::remove(dataDir_ + "/MENU.EXE");
+        test::WriteAll(dataDir_ + "/Programs.ini", c.programsIni);
+        window_.reset();
+        files_.appt = files_.todo = files_.phone = isam::kNoHandle;
+        Start();
+        QMenu* tools = window_->findChild<QMenu*>("mnuTools");
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->menuAction()->isVisible(), c.editor);
+        if (!c.editor) {
+            window_->CloseDataFiles(false);
+            continue;
+        }
+        QStringList captions;
+        for (QAction* a : tools->actions())
+            if (!a->isSeparator() && a->objectName() != "mnuAddTool") captions << a->text();
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(tools->actions().last()->text(), "Add New Tool");
+        window_->CloseDataFiles(false);
+    }
+}
+
+TEST_F(VantorixTest, ChoosingAToolStartsItsCommandLineInItsDirectory) {
+    test::WriteAll(dataDir_ + "/menu.exe", "");
+    test::WriteAll(dataDir_ + "/Programs.ini",
+                   "[Programs]\n2Description=Notes\n2CommandLine=gedit \"my notes.txt\"\n"
+                   "2WorkingDirectory=/tmp\n");
+    Start();
+    QAction* tool = Action("mnuTool2");
+    ASSERT_NE(tool, nullptr);
+    tool->trigger();
+    ASSERT_EQ(host_.Programs().size(), 1);
+    EXPECT_EQ(host_.Programs()[0].program, "gedit");
+    EXPECT_EQ(host_.Programs()[0].arguments, QStringList{"my notes.txt"});
+    EXPECT_EQ(host_.Programs()[0].workingDirectory, "/tmp");
+}
+
+TEST_F(VantorixTest, SavesAndResetsTheScreenLayout) {
+    Start();
+    window_->resize(900, 640);
+    host_.QueueAnswer(Answer::No);
+    Action("mnuSaveScreen")->trigger();
+    EXPECT_EQ(ReadIni(Setting::WSize), "9700") << "No keeps the settings";
+    host_.QueueAnswer(Answer::Yes);
+    Action("mnuSaveScreen")->trigger();
+    EXPECT_EQ(host_.MessageTexts().last(), "Save Current Screen Location and Size?");
+    const QString saved = ReadIni(Setting::WSize);
+    EXPECT_NEAR(saved.toDouble(), 900.0 * 1440 / window_->logicalDpiX(), 1.0);
+    for (const SettingKey& key : {Setting::HSize, Setting::PaneF, Setting::PaneF2, Setting::PaneFH})
+        EXPECT_FALSE(ReadIni(key).isEmpty());
+
+    Action("mnuResetScreen")->trigger();
+    EXPECT_EQ(ReadIni(Setting::WSize), "9700");
+    EXPECT_EQ(ReadIni(Setting::PaneF), "3540");
+    EXPECT_EQ(ReadIni(Setting::PaneFH), "3000");
+    EXPECT_EQ(window_->width(), int(9700.0 * window_->logicalDpiX() / 1440 + 0.5));
+}
+
+TEST_F(VantorixTest, MinimizedCaptionShowsTheDateOrTheTime) {
+    Start();
+    struct Case {
+        const char* clock;
+        const char* timeStyle;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"0", "0", "Jan 05, 1996 - Test Office"},
+        {"1", "0", "10:30 AM - Test Office"},
+        {"1", "1", "10:30 - Test Office"},
+    };
+    for (const Case& c : cases) {
+        state_.clock = QString(c.clock).toInt();
+        state_.timeStyle = QString(c.timeStyle).toInt();
+        window_->setWindowState(Qt::WindowMinimized);
+        window_->UpdateCaption();
+        EXPECT_EQ(window_->windowTitle(), c.caption);
+        window_->setWindowState(Qt::WindowNoState);
+        window_->UpdateCaption();
+        EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Test Office");
+    }
+}
+
+TEST_F(VantorixTest, MidnightSwitchesTheWindowToTheNewDay) {
+    Start();
+    state_.selected = QDate(1995, 12, 1);  // the person browsed away
+    host_.SetNow(QDateTime(QDate(1996, 1, 5), QTime(23, 59)));
+    window_->MinuteTick();
+    EXPECT_EQ(state_.selected, QDate(1995, 12, 1)) << "same day: nothing moves";
+    host_.SetNow(QDateTime(QDate(1996, 1, 6), QTime(0, 0)));
+    window_->MinuteTick();
+    EXPECT_EQ(state_.selected, QDate(1996, 1, 6));
+}
+
+TEST_F(VantorixTest, ClosingTheWindowClosesTheDataFiles) {
+    Start();
+    window_->close();
+    EXPECT_EQ(files_.appt, isam::kNoHandle);
+    EXPECT_EQ(files_.todo, isam::kNoHandle);
+    EXPECT_EQ(files_.phone, isam::kNoHandle);
+    EXPECT_TRUE(host_.Messages().isEmpty());
+}
+
+TEST_F(VantorixTest, TypedLettersStartTheTelephoneQuickSearch) {
+    Start();
+    window_->show();
+    QWidget* list = Widget("PhoneList");
+    ASSERT_NE(list, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
+    QApplication::sendEvent(list, &press);
+    auto* search = window_->findChild<QLineEdit*>("QuickSearch");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->text(), "s");
+
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(list, &ctrl);
+    EXPECT_TRUE(state_.ctrlHeld);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(list, &release);
+    EXPECT_FALSE(state_.ctrlHeld);
+}
+
+}  // namespace
+}  // namespace oravel

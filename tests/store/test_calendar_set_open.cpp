@@ -1,0 +1,390 @@
+// Opening a calendar set: the passwords decide the database mode, all four file sets exist
+// afterwards, the book shown follows the settings, and failures leave nothing open.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "store/access.h"
+#include "store/calendar_set_open.h"
+#include "store/passwords.h"
+#include "store/records.h"
+#include "store/settings.h"
+#include "support/temp_dir.h"
+
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace oravel {
+namespace {
+
+namespace code = isam::code;
+
+// Passes every call to a real engine; a test may answer VMXOpen itself first.
+class HookedEngine : public isam::Engine {
+  public:
+    explicit HookedEngine(isam::Engine& inner) : inner_(inner) {}
+    // Returns a code to answer in place of the engine, or nothing to let the engine open.
+    std::function<std::optional<int>(const QString& name, int mode)> onOpen;
+    int opens = 0;
+
+    int VMXCreate(const QString& n, int k, int b, int r1, int r2, const QString& f) override {
+        return inner_.VMXCreate(n, k, b, r1, r2, f);
+    }
+    int VMXOpen(const QString& name, int reserved, int mode, isam::Handle& handle) override {
+        ++opens;
+        if (onOpen)
+            if (const std::optional<int> answer = onOpen(name, mode)) return *answer;
+        return inner_.VMXOpen(name, reserved, mode, handle);
+    }
+    int VMXClose(isam::Handle h) override { return inner_.VMXClose(h); }
+    int VmxKill(const QString& n) override { return inner_.VmxKill(n); }
+    int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
+               isam::Fields& r) override {
+        return inner_.VMXGet(h, i, o, s, fi, fp, r);
+    }
+    int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
+        return inner_.VMXPut(h, k, r, m);
+    }
+    int VMXDelete(isam::Handle h, const QString& k) override { return inner_.VMXDelete(h, k); }
+    int VMXFlush(isam::Handle h) override { return inner_.VMXFlush(h); }
+    int VmxBof(isam::Handle h, int r) override { return inner_.VmxBof(h, r); }
+    int VmxEOF(isam::Handle h, int r) override { return inner_.VmxEOF(h, r); }
+    int VmxInfo(isam::Handle h, isam::FileInfo& i) override { return inner_.VmxInfo(h, i); }
+    int VMXReadNote(isam::Handle h, const QString& n, QString& v) override {
+        return inner_.VMXReadNote(h, n, v);
+    }
+    int VMXWriteNote(isam::Handle h, const QString& n, const QString& v) override {
+        return inner_.VMXWriteNote(h, n, v);
+    }
+    bool FileSetExists(const QString& n) override { return inner_.FileSetExists(n); }
+    int RenameFileSet(const QString& f, const QString& t) override {
+        return inner_.RenameFileSet(f, t);
+    }
+    int ReplaceFileSet(const QString& f, const QString& t) override {
+        return inner_.ReplaceFileSet(f, t);
+    }
+    QStringList FileSetFiles(const QString& n) override { return inner_.FileSetFiles(n); }
+
+  private:
+    isam::Engine& inner_;
+};
+
+bool IsApptSet(const QString& path) {
+    return QFileInfo(path).fileName().compare(kApptSet, Qt::CaseInsensitive) == 0;
+}
+
+class OpenSet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        files.place.configDir = dir.path() + "/config";
+        setDir = NormalizeDir(dir.path() + "/ann");
+        ASSERT_TRUE(QDir().mkpath(setDir));
+    }
+
+    // A calendar set with its four file sets and the given notes, closed again.
+    void MakeSet(const QString& directory, const QString& owner, const QString& write = {},
+                 const QString& read = {}) {
+        ScriptedHost makerHost;
+        CalendarFiles maker(*sqlite, makerHost);
+        maker.place.configDir = files.place.configDir;
+        maker.place.dataDir = directory;
+        makerHost.QueueInput(owner);
+        ASSERT_EQ(OpenOrCreate(maker, directory + kApptSet, maker.appt, kApptFormat), code::Ok);
+        if (!write.isEmpty()) {
+            ASSERT_EQ(sqlite->VMXWriteNote(maker.appt, kWritePasswordNote, write), code::Ok);
+            ASSERT_EQ(sqlite->VMXWriteNote(maker.appt, kReadPasswordNote, read), code::Ok);
+        }
+        sqlite->VMXClose(maker.appt);
+    }
+
+    // A prompt that gives `answers` in turn and records its captions.
+    PasswordPrompt Typing(std::deque<std::optional<QString>> answers) {
+        return [this, answers](const QString& caption) mutable -> std::optional<QString> {
+            captions << caption;
+            if (answers.empty()) {
+                ADD_FAILURE() << "prompted more often than expected";
+                return std::nullopt;
+            }
+            std::optional<QString> answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+    }
+
+    PasswordPrompt NoPrompt() {
+        return [](const QString& caption) -> std::optional<QString> {
+            ADD_FAILURE() << "unexpected password prompt: " << caption.toStdString();
+            return std::nullopt;
+        };
+    }
+
+    void ExpectAllOpen() {
+        EXPECT_NE(files.appt, isam::kNoHandle);
+        EXPECT_NE(files.todo, isam::kNoHandle);
+        EXPECT_NE(files.phone, isam::kNoHandle);
+    }
+    void ExpectNoneOpen() {
+        EXPECT_EQ(files.appt, isam::kNoHandle);
+        EXPECT_EQ(files.todo, isam::kNoHandle);
+        EXPECT_EQ(files.phone, isam::kNoHandle);
+    }
+    QString PhonePath() {
+        isam::FileInfo info;
+        EXPECT_EQ(engine.VmxInfo(files.phone, info), code::Ok);
+        return info.Path;
+    }
+    int PutAppointment(isam::Handle handle) {
+        ApptRecord r;
+        r.Type = ApptType::Appt;
+        r.Date = "January 05, 1996";
+        r.Start_Time = "10:00 AM";
+        r.End_Time = "11:00 AM";
+        r.Description = "Meeting";
+        return engine.VMXPut(handle, ApptRecordKey(r), ToFields(r), isam::put::Write);
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<isam::Engine> sqlite = isam::CreateSqliteEngine();
+    HookedEngine engine{*sqlite};
+    ScriptedHost host;
+    CalendarFiles files{engine, host};
+    QString setDir;
+    QStringList captions;
+};
+
+TEST_F(OpenSet, UnprotectedSetOpensReadWriteWithoutPrompt) {
+    MakeSet(setDir, "Ann's Data");
+    files.dbMode = isam::Read_Only_Shared;  // left from an earlier set
+
+    const OpenedSet opened = OpenCalendarSet(files, dir.path() + "/ann", NoPrompt());
+
+    EXPECT_EQ(opened.code, code::Ok);
+    EXPECT_EQ(opened.owner, "Ann's Data");
+    EXPECT_FALSE(opened.readOnly);
+    EXPECT_EQ(opened.shownBook, kWhitePages);
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
+    EXPECT_EQ(files.place.dataDir, setDir);
+    EXPECT_EQ(files.place.yellowDir, setDir);
+    ExpectAllOpen();
+    EXPECT_TRUE(PhonePath().endsWith("/ann/phonebk.isd")) << PhonePath().toStdString();
+    for (const char* set : {kTodoSet, kPhoneSet, kYPhoneSet})
+        EXPECT_TRUE(sqlite->FileSetExists(setDir + set)) << set;
+    EXPECT_EQ(PutAppointment(files.appt), code::Ok);
+    EXPECT_TRUE(host.MessageTexts().isEmpty()) << host.MessageTexts().join("|").toStdString();
+}
+
+TEST_F(OpenSet, MissingSetIsCreatedWithItsDescription) {
+    host.QueueInput("Bob's Data");
+    const OpenedSet opened = OpenCalendarSet(files, setDir, NoPrompt());
+    EXPECT_EQ(opened.code, code::Ok);
+    EXPECT_EQ(opened.owner, "Bob's Data");
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
+    ASSERT_EQ(host.Inputs().size(), 1);
+    EXPECT_TRUE(host.Inputs()[0].prompt.contains(setDir.toUpper()));
+    ExpectAllOpen();
+    for (const char* set : {kApptSet, kTodoSet, kPhoneSet, kYPhoneSet})
+        EXPECT_TRUE(sqlite->FileSetExists(setDir + set)) << set;
+}
+
+TEST_F(OpenSet, NoDescriptionEndsTheProgramWithNothingOpen) {
+    host.QueueInput("");
+    EXPECT_THROW(OpenCalendarSet(files, setDir, NoPrompt()), EndProgram);
+    ExpectNoneOpen();
+}
+
+TEST_F(OpenSet, PasswordsDecideTheMode) {
+    // Protected forms and legacy values (the password itself in capitals) are both honoured;
+    // letter case of what is typed never matters.
+    const QString granted = "Access for Read-Only Granted";
+    const QString invalid = "Invalid Password";
+    const QString hashedWrite = ProtectPassword("Quill");
+    const QString hashedRead = ProtectPassword("glance");
+    const struct {
+        const char* name;
+        QString write, read;
+        std::deque<std::optional<QString>> typed;
+        int mode;
+        bool readOnly;
+        QStringList messages;
+    } cases[] = {
+        {"protected write", hashedWrite, hashedRead, {"QUILL"}, 3, false, {}},
+        {"protected read", hashedWrite, hashedRead, {"Glance"}, 2, true, {granted}},
+        {"legacy write", "QUILL", "GLANCE", {"quill"}, 3, false, {}},
+        {"legacy read", "QUILL", "GLANCE", {"glance"}, 2, true, {granted}},
+        {"wrong, then write", "QUILL", "GLANCE", {"quil", "Quill"}, 3, false, {invalid}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir caseDir;
+        const QString directory = NormalizeDir(caseDir.path());
+        MakeSet(directory, "Ann's Data", c.write, c.read);
+        host.ClearRecords();
+        captions.clear();
+
+        const OpenedSet opened = OpenCalendarSet(files, directory, Typing(c.typed));
+
+        EXPECT_EQ(opened.code, code::Ok);
+        EXPECT_EQ(files.dbMode, c.mode);
+        EXPECT_EQ(opened.readOnly, c.readOnly);
+        EXPECT_EQ(opened.owner, "Ann's Data");
+        EXPECT_EQ(host.MessageTexts(), c.messages);
+        EXPECT_EQ(captions,
+                  QStringList(static_cast<int>(c.typed.size()), "Access Password for: Ann's Data"));
+        ExpectAllOpen();
+        CloseCalendarSet(files);
+    }
+}
+
+TEST_F(OpenSet, ReadOnlyPasswordMakesEveryWriteFail) {
+    MakeSet(setDir, "Ann's Data", "QUILL", "GLANCE");
+    const OpenedSet opened = OpenCalendarSet(files, setDir, Typing({"glance"}));
+    ASSERT_EQ(opened.code, code::Ok);
+    ASSERT_TRUE(opened.readOnly);
+
+    EXPECT_EQ(PutAppointment(files.appt), code::ReadOnly);
+    TodoRecord todo;
+    todo.Date = "January 05, 1996";
+    todo.Description = "Call";
+    todo.Priority = "A";
+    EXPECT_EQ(engine.VMXPut(files.todo, TodoRecordKey(todo), ToFields(todo), isam::put::Write),
+              code::ReadOnly);
+    EXPECT_EQ(engine.VMXWriteNote(files.appt, kWritePasswordNote, ""), code::ReadOnly)
+        << "the passwords themselves cannot be removed";
+
+    // Another open with the write password writes again.
+    CloseCalendarSet(files);
+    ASSERT_EQ(OpenCalendarSet(files, setDir, Typing({"quill"})).code, code::Ok);
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
+    EXPECT_EQ(PutAppointment(files.appt), code::Ok);
+}
+
+TEST_F(OpenSet, MasterPasswordOpensForWriting) {
+    MakeSet(setDir, "Ann's Data", "QUILL", "GLANCE");
+    WriteSetting(files.place, kMasterPasswordSetting, ProtectPassword("support"));
+    const OpenedSet opened = OpenCalendarSet(files, setDir, Typing({"Support"}));
+    EXPECT_EQ(opened.code, code::Ok);
+    EXPECT_FALSE(opened.readOnly);
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+TEST_F(OpenSet, EndingPromptsLeaveNothingOpen) {
+    MakeSet(setDir, "Ann's Data", "QUILL", "GLANCE");
+    const QString invalid = "Invalid Password";
+    const struct {
+        const char* name;
+        std::deque<std::optional<QString>> typed;
+        QStringList messages;
+    } cases[] = {
+        {"five wrong",
+         {"a", "b", "c", "d", "e"},
+         {invalid, invalid, invalid, invalid, invalid,
+          "No More Password Attempts Allowed - Ending..."}},
+        {"cancel", {std::nullopt}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.ClearRecords();
+        EXPECT_THROW(OpenCalendarSet(files, setDir, Typing(c.typed)), EndProgram);
+        EXPECT_EQ(host.MessageTexts(), c.messages);
+        ExpectNoneOpen();
+    }
+}
+
+TEST_F(OpenSet, BookShownAndYellowPagesDirectoryFollowTheSettings) {
+    const QString yellowDir = NormalizeDir(dir.path() + "/shared/yellow");
+    ASSERT_TRUE(QDir().mkpath(yellowDir));
+    MakeSet(setDir, "Ann's Data");
+    WriteSetting(files.place, Setting::Pages, "Yellow");
+    WriteSetting(files.place, Setting::YPhone, dir.path() + "/shared/yellow");
+
+    const OpenedSet opened = OpenCalendarSet(files, setDir, NoPrompt());
+
+    ASSERT_EQ(opened.code, code::Ok);
+    EXPECT_EQ(opened.shownBook, kYellowPages);
+    EXPECT_EQ(files.place.shownBook, kYellowPages);
+    EXPECT_EQ(files.place.yellowDir, yellowDir);
+    EXPECT_EQ(PhonePath(), yellowDir + "yphonebk.isd");
+    EXPECT_TRUE(sqlite->FileSetExists(setDir + kPhoneSet)) << "both books exist";
+    EXPECT_FALSE(sqlite->FileSetExists(setDir + kYPhoneSet));
+
+    // Any other value of Pages shows the White Pages.
+    CloseCalendarSet(files);
+    WriteSetting(files.place, Setting::Pages, "yellow");
+    ASSERT_EQ(OpenCalendarSet(files, setDir, NoPrompt()).shownBook, kWhitePages);
+    EXPECT_EQ(PhonePath(), setDir + "phonebk.isd");
+}
+
+TEST_F(OpenSet, FailureShowsItsTextAndClosesWhatWasOpened) {
+    MakeSet(setDir, "Ann's Data");
+    test::WriteAll(setDir + "todolist.isd", QByteArray(4096, 'x'));  // not a file set
+
+    const OpenedSet opened = OpenCalendarSet(files, setDir, NoPrompt());
+
+    EXPECT_NE(opened.code, code::Ok);
+    ASSERT_EQ(host.Messages().size(), 1);
+    EXPECT_EQ(host.Messages()[0].text, DbErrorText(opened.code));
+    EXPECT_EQ(host.Messages()[0].style, MsgStyle::Information);
+    EXPECT_TRUE(opened.owner.isEmpty());
+    ExpectNoneOpen();
+    // The appointment set was really closed: an exclusive open of it succeeds.
+    isam::Handle h = isam::kNoHandle;
+    EXPECT_EQ(sqlite->VMXOpen(setDir + kApptSet, 0, isam::Read_Write_Exclusive, h), code::Ok);
+    sqlite->VMXClose(h);
+}
+
+TEST_F(OpenSet, NotesThatCouldNotBeReadFirstAreReadAfterTheOpen) {
+    // The read-only opens of the appointment set fail for a moment: the set must still not be
+    // taken for an unprotected one.
+    MakeSet(setDir, "Ann's Data", "QUILL", "GLANCE");
+    engine.onOpen = [](const QString& name, int mode) -> std::optional<int> {
+        if (IsApptSet(name) && isam::IsReadOnlyMode(mode)) return code::OpenFailed;
+        return std::nullopt;
+    };
+    const OpenedSet opened = OpenCalendarSet(files, setDir, Typing({"quill"}));
+    EXPECT_EQ(opened.code, code::Ok);
+    EXPECT_EQ(captions, QStringList{"Access Password for: Ann's Data"});
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
+}
+
+TEST_F(OpenSet, ReadOnlyAccessNeverFallsBackToAWritableMode) {
+    // A refused shared open makes the access layer try exclusive read/write; with the
+    // read-only password that must fail instead of granting writes.
+    MakeSet(setDir, "Ann's Data", "QUILL", "GLANCE");
+    engine.onOpen = [](const QString& name, int mode) -> std::optional<int> {
+        if (QFileInfo(name).fileName() == kTodoSet && mode == isam::Read_Only_Shared)
+            return code::AccessRefused;
+        return std::nullopt;
+    };
+    const OpenedSet opened = OpenCalendarSet(files, setDir, Typing({"glance"}));
+    EXPECT_EQ(opened.code, code::AccessRefused);
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList({"Access for Read-Only Granted", DbErrorText(code::AccessRefused)}));
+    ExpectNoneOpen();
+}
+
+TEST_F(OpenSet, CloseReportsEachHandleAndForgetsIt) {
+    MakeSet(setDir, "Ann's Data");
+    ASSERT_EQ(OpenCalendarSet(files, setDir, NoPrompt()).code, code::Ok);
+    const isam::Handle todo = files.todo;
+    const ClosedSet closed = CloseCalendarSet(files);
+    EXPECT_TRUE(closed.ok());
+    ExpectNoneOpen();
+    EXPECT_EQ(engine.VMXClose(todo), code::BadHandle) << "really closed";
+
+    // Nothing open: nothing to report. A handle the engine no longer knows is reported.
+    EXPECT_TRUE(CloseCalendarSet(files).ok());
+    files.todo = todo;
+    EXPECT_EQ(CloseCalendarSet(files).todo, code::BadHandle);
+    EXPECT_EQ(files.todo, isam::kNoHandle);
+}
+
+}  // namespace
+}  // namespace oravel
