@@ -32,33 +32,17 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/isam/isam.h"
 
 namespace {
 
 using namespace oravel::isam;
-using Clock = std::chrono::steady_clock;
+using namespace oravel::bench;
 
 constexpr char kFormat[] = "%$$$$$$X50$%X11$$$";
 constexpr int kAlarmIndex = 10;
 constexpr int kFirstSerial = 30000;  // 18 February 1982; a million records end before serial 99999
-
-double Micros(Clock::time_point since) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::printf("error: %s\n", qPrintable(what));
-    std::fflush(stdout);
-    std::exit(1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Realistic appointment records: every day 3 to 30 appointments on the quarter hours between

@@ -25,6 +25,7 @@
 #include <random>
 #include <vector>
 
+#include "../bench_support.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "shell/main_state.h"
@@ -37,24 +38,7 @@
 namespace {
 
 using namespace oravel;
-using Clock = std::chrono::steady_clock;
-
-double Millis(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::printf("error: %s\n", qPrintable(what));
-    std::fflush(stdout);
-    std::exit(1);
-}
+using namespace oravel::bench;
 
 void Report(const char* name, double ours, double baseline, double target) {
     const double ratio = ours / baseline;

@@ -2,6 +2,7 @@
 
 #include "contacts/documents.h"
 #include "platform/text/datetext.h"
+#include "store/record_ops.h"
 
 namespace oravel {
 
@@ -9,24 +10,6 @@ namespace {
 
 namespace code = isam::code;
 namespace op = isam::op;
-
-int Get(CalendarFiles& files, isam::Handle handle, int index, int operation,
-        const QString& searchKey, QString& indexKey, QString& primaryKey, isam::Fields& record) {
-    return RetryWhileBusy(files.host, [&] {
-        return files.engine.VMXGet(handle, index, operation, searchKey, indexKey, primaryKey,
-                                   record);
-    });
-}
-
-int Put(CalendarFiles& files, isam::Handle handle, const QString& key, const isam::Fields& record,
-        int mode) {
-    return RetryWhileBusy(files.host,
-                          [&] { return files.engine.VMXPut(handle, key, record, mode); });
-}
-
-void Flush(CalendarFiles& files, isam::Handle handle) {
-    RetryWhileBusy(files.host, [&] { return files.engine.VMXFlush(handle); });
-}
 
 // The records of `handle` whose link-name index holds `name`, with their primary keys. The
 // whole walk is read before anything is changed: rewriting a record moves it in the index.
@@ -38,13 +21,14 @@ int ReadLinked(CalendarFiles& files, isam::Handle handle, int index, const QStri
     if (name.isEmpty()) return code::NoRecord;
     QString indexKey, key;
     isam::Fields fields;
-    int result = Get(files, handle, index, op::Exact, name, indexKey, key, fields);
+    int result = GetRecord(files, handle, index, op::Exact, name, indexKey, key, fields);
     while (result == code::Ok) {
         Record r;
         FromFields(fields, r);
         // The index holds only the first characters of the name: the full name decides.
         if (LinkBelongsTo(r.Linked_Name, r.Linked_Book, name, book)) out.append({key, r});
-        result = Get(files, handle, index, op::Next | op::KeyEquals, name, indexKey, key, fields);
+        result =
+            GetRecord(files, handle, index, op::Next | op::KeyEquals, name, indexKey, key, fields);
     }
     return result;
 }
@@ -57,9 +41,9 @@ int MoveLinked(CalendarFiles& files, isam::Handle handle, int index, const QStri
     int moved = 0;
     for (auto& [key, record] : linked) {
         record.Linked_Name = newName;
-        if (Put(files, handle, key, ToFields(record), isam::put::Write) == code::Ok) ++moved;
+        if (PutRecord(files, handle, key, ToFields(record), isam::put::Write) == code::Ok) ++moved;
     }
-    if (handle != isam::kNoHandle) Flush(files, handle);
+    if (handle != isam::kNoHandle) FlushFile(files, handle);
     return moved;
 }
 
@@ -126,7 +110,7 @@ int ReadPhoneEntry(CalendarFiles& files, const QString& name, PhoneRecord& entry
     if (name.isEmpty()) return code::NoRecord;
     QString indexKey, key;
     isam::Fields fields;
-    const int result = Get(files, files.phone, 0, op::Exact, name, indexKey, key, fields);
+    const int result = GetRecord(files, files.phone, 0, op::Exact, name, indexKey, key, fields);
     if (result == code::Ok) {
         FromFields(fields, entry);
         // The key is the name as stored.
@@ -168,7 +152,7 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
     const isam::Fields fields = ToFields(entry);
 
     if (state.isNew) {
-        const int result = Put(files, files.phone, name, fields, isam::put::InsertOnly);
+        const int result = PutRecord(files, files.phone, name, fields, isam::put::InsertOnly);
         if (result == code::Duplicate) {
             host.Message(kDuplicateNameText, MsgStyle::Ok);
             return Outcome(PhoneSaveOutcome::Duplicate);
@@ -177,7 +161,7 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
             ShowFailure(files, result);
             return Outcome(PhoneSaveOutcome::Failed);
         }
-        Flush(files, files.phone);
+        FlushFile(files, files.phone);
         state.isNew = false;
         state.storedName = name;
         return Outcome(PhoneSaveOutcome::Saved, QString(), name);
@@ -185,19 +169,19 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
 
     const QString oldName = state.storedName;
     if (name == oldName) {
-        const int result = Put(files, files.phone, name, fields, isam::put::Write);
+        const int result = PutRecord(files, files.phone, name, fields, isam::put::Write);
         if (result != code::Ok) {
             ShowFailure(files, result);
             return Outcome(PhoneSaveOutcome::Failed);
         }
-        Flush(files, files.phone);
+        FlushFile(files, files.phone);
         return Outcome(PhoneSaveOutcome::Saved);
     }
 
     // Renamed. A change of letter case only is the same key: rewrite it in place.
     const bool otherRecord = NamesDifferBeyondCase(name, oldName);
-    const int result = Put(files, files.phone, name, fields,
-                           otherRecord ? isam::put::InsertOnly : isam::put::Write);
+    const int result = PutRecord(files, files.phone, name, fields,
+                                 otherRecord ? isam::put::InsertOnly : isam::put::Write);
     if (result != code::Ok) {
         if (result == code::Duplicate)
             host.Message(kDuplicateNameText, MsgStyle::Ok);
@@ -212,7 +196,7 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
     MoveLinks(files, oldName, name, files.place.shownBook);
     if (otherRecord)
         RetryWhileBusy(host, [&] { return files.engine.VMXDelete(files.phone, oldName); });
-    Flush(files, files.phone);
+    FlushFile(files, files.phone);
     state.storedName = name;
     return Outcome(PhoneSaveOutcome::Saved, oldName, name);
 }
@@ -233,7 +217,7 @@ bool DeletePhoneEntry(CalendarFiles& files, const PhoneEditState& state) {
         ShowFailure(files, result);
         return false;
     }
-    Flush(files, files.phone);
+    FlushFile(files, files.phone);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "contacts/sub_div.h"
 #include "contacts/text_edit.h"
 #include "platform/text/datetext.h"
+#include "shell/pane_parts.h"
 
 namespace oravel {
 
@@ -27,6 +28,13 @@ void DayListModel::SetRows(QList<DayListRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+}
+
+QStringList DayListModel::KeysOf(const QList<int>& rows) const {
+    QStringList keys;
+    for (int row : rows)
+        if (row >= 0 && row < rows_.size()) keys << rows_.at(row).key;
+    return keys;
 }
 
 int DayListModel::rowCount(const QModelIndex& parent) const {
@@ -133,17 +141,11 @@ bool DayListView::Accepts(const QMimeData* data) const {
 }
 
 void DayListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (Accepts(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AnswerDrag(event, Accepts(event->mimeData()));
 }
 
 void DayListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (Accepts(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AnswerDrag(event, Accepts(event->mimeData()));
 }
 
 void DayListView::dropEvent(QDropEvent* event) {
@@ -175,32 +177,14 @@ void ShowFilterState(QPushButton* button, bool active) {
 
 // --- Appointment pane --------------------------------------------------------------------------
 
-namespace {
-
-QPushButton* MakeButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-}  // namespace
-
 AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName("AppointmentPane");
-    caption_ = new QLabel(this);
-    caption_->setObjectName("ApptCaption");
-    caption_->setFrameShape(QFrame::Panel);
-    caption_->setFrameShadow(QFrame::Raised);
-    caption_->setAlignment(Qt::AlignCenter);
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    caption_->setFont(bold);
+    caption_ = MakePaneCaption("ApptCaption", this);
 
     title_ = new QLabel(this);
     title_->setObjectName("DayTitle");
-    title_->setFont(bold);
+    title_->setFont(caption_->font());
     // A long title wraps rather than being cut; an empty one keeps its line.
     title_->setWordWrap(true);
     title_->setMinimumHeight(title_->fontMetrics().height());
@@ -215,12 +199,12 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
         state_.ctrlHeld = false;  // cleared at the end of every drop
     };
 
-    dayNotes_ = MakeButton("Day &Notes", "DayNotes", this);
-    add_ = MakeButton("Add &Appointment", "Command1", this);
-    search_ = MakeButton("&Search", "ApptSearch", this);
-    addTitle_ = MakeButton("Add Day &Title", "Command4", this);
-    delete_ = MakeButton("Delete", "ApptDelete", this);
-    filter_ = MakeButton("Filter", "ApptFilter", this);
+    dayNotes_ = MakePaneButton("Day &Notes", "DayNotes", this);
+    add_ = MakePaneButton("Add &Appointment", "Command1", this);
+    search_ = MakePaneButton("&Search", "ApptSearch", this);
+    addTitle_ = MakePaneButton("Add Day &Title", "Command4", this);
+    delete_ = MakePaneButton("Delete", "ApptDelete", this);
+    filter_ = MakePaneButton("Filter", "ApptFilter", this);
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(2);
@@ -317,12 +301,7 @@ void AppointmentPane::DeleteSelected() {
                      MsgStyle::YesNo + MsgStyle::Critical,
                      QString::fromLatin1(kVantorixTitle)) != Answer::Yes)
         return;
-    const QList<DayListRow> lines = model_->Rows();
-    for (int row : rows) {
-        if (row >= lines.size()) continue;
-        const int result = DeleteRecord(state_.files, state_.files.appt, lines.at(row).key);
-        if (result != isam::code::Ok) host.Message(DbErrorText(result), MsgStyle::Information);
-    }
+    DeleteRecords(state_.files, state_.files.appt, model_->KeysOf(rows));
     emit listChanged();
 }
 

@@ -33,6 +33,8 @@ class DayListModel : public QAbstractListModel {
     DayListModel(const QString& dragTag, QObject* parent);
     void SetRows(QList<DayListRow> rows);
     const QList<DayListRow>& Rows() const { return rows_; }
+    // The keys of these rows, in the order given; rows past the end are left out.
+    QStringList KeysOf(const QList<int>& rows) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/text/datetext.h"
+#include "store/record_ops.h"
 
 namespace oravel {
 
@@ -24,20 +25,11 @@ int LeadingDay(const QString& key) {
     return key.left(end).toInt();
 }
 
-int Get(CalendarFiles& files, isam::Handle handle, int index, int operation,
-        const QString& searchKey, QString& indexKey, QString& primaryKey, isam::Fields& record) {
-    return RetryWhileBusy(files.host, [&] {
-        return files.engine.VMXGet(handle, index, operation, searchKey, indexKey, primaryKey,
-                                   record);
-    });
-}
-
+// A write flushed at once when it succeeds.
 int Put(CalendarFiles& files, isam::Handle handle, const QString& key, const isam::Fields& record,
         int mode) {
-    const int result =
-        RetryWhileBusy(files.host, [&] { return files.engine.VMXPut(handle, key, record, mode); });
-    if (result == code::Ok)
-        RetryWhileBusy(files.host, [&] { return files.engine.VMXFlush(handle); });
+    const int result = PutRecord(files, handle, key, record, mode);
+    if (result == code::Ok) FlushFile(files, handle);
     return result;
 }
 
@@ -83,9 +75,10 @@ int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFi
 
     QString indexKey, key;
     isam::Fields fields;
-    int result = Get(files, files.appt, 0, op::Exact, DayKey(firstDay), indexKey, key, fields);
+    int result =
+        GetRecord(files, files.appt, 0, op::Exact, DayKey(firstDay), indexKey, key, fields);
     if (result == code::NoRecord)
-        result = Get(files, files.appt, 0, op::Next, {}, indexKey, key, fields);
+        result = GetRecord(files, files.appt, 0, op::Next, {}, indexKey, key, fields);
     int lastMarkedDay = -1;
     while (result == code::Ok && key.compare(endKey) < 0) {
         ApptRecord r;
@@ -120,7 +113,7 @@ int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFi
                 }
             }
         }
-        result = Get(files, files.appt, 0, op::Next, {}, indexKey, key, fields);
+        result = GetRecord(files, files.appt, 0, op::Next, {}, indexKey, key, fields);
     }
     return result;
 }
@@ -157,10 +150,11 @@ int ReadToDoListing(CalendarFiles& files, const QDate& selected, const QDateTime
 
     QString indexKey, key;
     isam::Fields fields;
-    int result = Get(files, files.todo, kTodoDateIndex, op::Exact | fill, IndexKey(firstDay),
-                     indexKey, key, fields);
+    int result = GetRecord(files, files.todo, kTodoDateIndex, op::Exact | fill, IndexKey(firstDay),
+                           indexKey, key, fields);
     if (result == code::NoRecord)
-        result = Get(files, files.todo, kTodoDateIndex, op::Next | fill, {}, indexKey, key, fields);
+        result = GetRecord(files, files.todo, kTodoDateIndex, op::Next | fill, {}, indexKey, key,
+                           fields);
     while (result == code::Ok && indexKey.compare(endKey, Qt::CaseInsensitive) < 0) {
         const QString priority = key.left(1).toUpper();
         const bool notes = indexKey.endsWith(u'n', Qt::CaseInsensitive);
@@ -172,7 +166,8 @@ int ReadToDoListing(CalendarFiles& files, const QDate& selected, const QDateTime
             listed = filter.Passes(r.Categories);
         }
         if (listed) out.append({key, TodoItemMark(priority, notes), day});
-        result = Get(files, files.todo, kTodoDateIndex, op::Next | fill, {}, indexKey, key, fields);
+        result = GetRecord(files, files.todo, kTodoDateIndex, op::Next | fill, {}, indexKey, key,
+                           fields);
     }
     return result;
 }
@@ -182,7 +177,7 @@ int ReadToDoListing(CalendarFiles& files, const QDate& selected, const QDateTime
 int ReadAppt(CalendarFiles& files, const QString& key, ApptRecord& r) {
     QString indexKey, found;
     isam::Fields fields;
-    const int result = Get(files, files.appt, 0, op::Exact, key, indexKey, found, fields);
+    const int result = GetRecord(files, files.appt, 0, op::Exact, key, indexKey, found, fields);
     if (result == code::Ok) FromFields(fields, r);
     return result;
 }
@@ -190,7 +185,7 @@ int ReadAppt(CalendarFiles& files, const QString& key, ApptRecord& r) {
 int ReadToDo(CalendarFiles& files, const QString& key, TodoRecord& r) {
     QString indexKey, found;
     isam::Fields fields;
-    const int result = Get(files, files.todo, 0, op::Exact, key, indexKey, found, fields);
+    const int result = GetRecord(files, files.todo, 0, op::Exact, key, indexKey, found, fields);
     if (result == code::Ok) FromFields(fields, r);
     return result;
 }
@@ -198,9 +193,15 @@ int ReadToDo(CalendarFiles& files, const QString& key, TodoRecord& r) {
 int DeleteRecord(CalendarFiles& files, isam::Handle handle, const QString& key) {
     const int result =
         RetryWhileBusy(files.host, [&] { return files.engine.VMXDelete(handle, key); });
-    if (result == code::Ok)
-        RetryWhileBusy(files.host, [&] { return files.engine.VMXFlush(handle); });
+    if (result == code::Ok) FlushFile(files, handle);
     return result;
+}
+
+void DeleteRecords(CalendarFiles& files, isam::Handle handle, const QStringList& keys) {
+    for (const QString& key : keys) {
+        const int result = DeleteRecord(files, handle, key);
+        if (result != code::Ok) ShowDbError(files, result);
+    }
 }
 
 int SaveToDoChange(CalendarFiles& files, const QString& oldKey, TodoRecord& r, int writeMode,
@@ -386,6 +387,20 @@ ApptRecord NewDayTitlePreset(const MainState& state) {
     return r;
 }
 
+namespace {
+
+// What an item gives one of the other kind made from it: its text, notes and telephone link.
+template <typename From, typename To>
+void CarryOver(const From& from, To& to) {
+    to.Description = from.Description;
+    to.Notes = from.Notes;
+    to.Linked_Name = from.Linked_Name;
+    if (from.Linked_Book == kWhitePages || from.Linked_Book == kYellowPages)
+        to.Linked_Book = from.Linked_Book;
+}
+
+}  // namespace
+
 ApptRecord AppointmentFromListing(const MainState& state, const QString& listing,
                                   const QString& number, int book) {
     ApptRecord r = NewAppointmentPreset(state);
@@ -397,11 +412,7 @@ ApptRecord AppointmentFromListing(const MainState& state, const QString& listing
 
 ApptRecord AppointmentFromToDo(const MainState& state, const TodoRecord& todo) {
     ApptRecord r = NewAppointmentPreset(state);
-    r.Description = todo.Description;
-    r.Notes = todo.Notes;
-    r.Linked_Name = todo.Linked_Name;
-    if (todo.Linked_Book == kWhitePages || todo.Linked_Book == kYellowPages)
-        r.Linked_Book = todo.Linked_Book;
+    CarryOver(todo, r);
     r.Color = ColorOfPriority(todo.Priority);
     return r;
 }
@@ -417,11 +428,7 @@ TodoRecord NewToDoPreset(const MainState& state) {
 
 TodoRecord ToDoFromAppointment(const MainState& state, const ApptRecord& appt) {
     TodoRecord r = NewToDoPreset(state);
-    r.Description = appt.Description;
-    r.Notes = appt.Notes;
-    r.Linked_Name = appt.Linked_Name;
-    if (appt.Linked_Book == kWhitePages || appt.Linked_Book == kYellowPages)
-        r.Linked_Book = appt.Linked_Book;
+    CarryOver(appt, r);
     r.Priority = PriorityOfColor(appt.Color);
     return r;
 }

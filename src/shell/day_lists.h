@@ -85,6 +85,8 @@ int ReadToDo(CalendarFiles& files, const QString& key, TodoRecord& r);
 
 // Deletes the record under `key` from `handle` and flushes the file; the engine's code.
 int DeleteRecord(CalendarFiles& files, isam::Handle handle, const QString& key);
+// Deletes the records of `keys` one by one; each failure is shown and the rest still go.
+void DeleteRecords(CalendarFiles& files, isam::Handle handle, const QStringList& keys);
 
 // Writes a changed to-do item again: Date_Index and the key are rebuilt from the record. Under
 // an unchanged key the record is written with `writeMode`; under a new key it is inserted (an

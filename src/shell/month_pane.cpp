@@ -13,6 +13,7 @@
 #include "contacts/item_marks.h"
 #include "platform/text/datetext.h"
 #include "shell/day_lists.h"
+#include "shell/pane_parts.h"
 
 namespace oravel {
 
@@ -131,17 +132,11 @@ void MonthGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MonthGrid::dragEnterEvent(QDragEnterEvent* event) {
-    if (IsGridItem(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AnswerDrag(event, IsGridItem(event->mimeData()));
 }
 
 void MonthGrid::dragMoveEvent(QDragMoveEvent* event) {
-    if (IsGridItem(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AnswerDrag(event, IsGridItem(event->mimeData()));
 }
 
 void MonthGrid::dropEvent(QDropEvent* event) {
@@ -161,21 +156,12 @@ void MonthGrid::dropEvent(QDropEvent* event) {
 
 MonthPane::MonthPane(MainState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("MonthPane");
-    caption_ = new QLabel(this);
-    caption_->setObjectName("MonthCaption");
-    caption_->setFrameShape(QFrame::Panel);
-    caption_->setFrameShadow(QFrame::Raised);
-    caption_->setAlignment(Qt::AlignCenter);
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    caption_->setFont(bold);
+    caption_ = MakePaneCaption("MonthCaption", this);
 
     grid_ = new MonthGrid(*this, this);
 
     auto makeButton = [this](const QString& text, const QString& name) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
+        QPushButton* button = MakePaneButton(text, name, this);
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 12);
         return button;
     };

@@ -19,6 +19,7 @@
 #include "contacts/item_marks.h"
 #include "contacts/sub_div.h"
 #include "contacts/text_edit.h"
+#include "shell/pane_parts.h"
 #include "shell/phone_list_model.h"
 #include "store/access.h"
 #include "store/calendar_sets.h"
@@ -60,8 +61,7 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
       shownBook_(state.files.place.shownBook == kYellowPages ? kYellowPages : kWhitePages) {
     setObjectName("PhonePane");
 
-    caption_ = new QLabel(kCaption, this);
-    caption_->setObjectName("PhoneCaption");
+    caption_ = MakePaneCaption("PhoneCaption", this, kCaption);
     search_ = new QLineEdit(this);
     search_->setObjectName("QuickSearch");
     search_->hide();
@@ -503,18 +503,20 @@ void PhonePane::OpenCurrentListing() {
     ShowCurrentListing();
 }
 
+QStringList PhonePane::SelectedNamesOrSay(const QString& noneSelected) {
+    QStringList names;
+    for (int row : SelectedRows()) names << model_->KeyAt(row);
+    if (names.isEmpty()) state_.files.host.Message(noneSelected);
+    return names;
+}
+
 void PhonePane::DeleteSelected() {
     Host& host = state_.files.host;
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        host.Message("Select a Name - THEN Click Button to Delete");
-        return;
-    }
+    const QStringList names = SelectedNamesOrSay("Select a Name - THEN Click Button to Delete");
+    if (names.isEmpty()) return;
     if (host.Message("Delete the Selected Records... Are You Sure? ",
                      MsgStyle::YesNo + MsgStyle::Information, kMessageTitle) != Answer::Yes)
         return;
-    QStringList names;
-    for (int row : rows) names << model_->KeyAt(row);
     CalendarFiles& files = state_.files;
     bool deleted = false;
     for (const QString& name : names) {
@@ -534,11 +536,8 @@ void PhonePane::DeleteSelected() {
 
 void PhonePane::MoveSelected() {
     Host& host = state_.files.host;
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        host.Message("You must highlight one or more Names to MOVE");
-        return;
-    }
+    const QStringList names = SelectedNamesOrSay("You must highlight one or more Names to MOVE");
+    if (names.isEmpty()) return;
     const bool copy = state_.ctrlHeld;
     const QString question = copy ? "Are you sure you want to COPY the Selected Records"
                                   : "Are you sure you want to MOVE the Selected Records";
@@ -552,8 +551,6 @@ void PhonePane::MoveSelected() {
         host.Message(DbErrorText(code), MsgStyle::Information);
         return;
     }
-    QStringList names;
-    for (int row : rows) names << model_->KeyAt(row);
     bool deleted = false;
     for (const QString& name : names) {
         PhoneRecord record;

@@ -102,6 +102,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     bool ReadListing(const QString& name, PhoneRecord& record, bool report);
     QString PreferredNumberOf(const PhoneRecord& record) const;
     QList<int> SelectedRows() const;
+    // The names of the selected lines; none, after showing `noneSelected`, when none is selected.
+    QStringList SelectedNamesOrSay(const QString& noneSelected);
     void SelectRow(int row, bool show);
     void ScrollRowToTop(int row);
 

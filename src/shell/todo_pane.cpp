@@ -10,30 +10,13 @@
 #include "contacts/sub_div.h"
 #include "contacts/text_edit.h"
 #include "platform/text/datetext.h"
+#include "shell/pane_parts.h"
 
 namespace oravel {
 
-namespace {
-
-QPushButton* MakeButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-}  // namespace
-
 ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("ToDoPane");
-    caption_ = new QLabel(this);
-    caption_->setObjectName("TodoCaption");
-    caption_->setFrameShape(QFrame::Panel);
-    caption_->setFrameShadow(QFrame::Raised);
-    caption_->setAlignment(Qt::AlignCenter);
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    caption_->setFont(bold);
+    caption_ = MakePaneCaption("TodoCaption", this);
 
     list_ = new DayListView(this);
     list_->setObjectName("TodoList");
@@ -45,11 +28,11 @@ ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(
         state_.ctrlHeld = false;  // cleared at the end of every drop
     };
 
-    done_ = MakeButton("Done", "TodoDone", this);
-    add_ = MakeButton("Add To&Do Item", "Command2", this);
-    search_ = MakeButton("Search", "TodoSearch", this);
-    delete_ = MakeButton("Delete", "TodoDelete", this);
-    filter_ = MakeButton("Filter", "TodoFilter", this);
+    done_ = MakePaneButton("Done", "TodoDone", this);
+    add_ = MakePaneButton("Add To&Do Item", "Command2", this);
+    search_ = MakePaneButton("Search", "TodoSearch", this);
+    delete_ = MakePaneButton("Delete", "TodoDelete", this);
+    filter_ = MakePaneButton("Filter", "TodoFilter", this);
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(2);
@@ -184,12 +167,7 @@ void ToDoPane::DeleteSelected() {
                      MsgStyle::YesNo + MsgStyle::Information,
                      QString::fromLatin1(kVantorixTitle)) != Answer::Yes)
         return;
-    const QList<TodoLine> lines = lines_;
-    for (int row : rows) {
-        if (row >= lines.size()) continue;
-        const int result = DeleteRecord(state_.files, state_.files.todo, lines.at(row).key);
-        if (result != isam::code::Ok) host.Message(DbErrorText(result), MsgStyle::Information);
-    }
+    DeleteRecords(state_.files, state_.files.todo, model_->KeysOf(rows));
     Fill();
 }
 

@@ -102,11 +102,14 @@ void Vantorix::BuildPanes() {
     lowerBand_->setObjectName("LowerBand");
     lowerBand_->addWidget(dayPanes_->todoPane());
     lowerBand_->addWidget(phonePane_);
+    lowerBand_->setStretchFactor(0, 1);
     lowerBand_->setStretchFactor(1, 1);
     bands_ = new QSplitter(Qt::Vertical);
     bands_->setObjectName("Bands");
     bands_->addWidget(calendarBand_);
     bands_->addWidget(lowerBand_);
+    // Extra room goes to the lists: both bands grow alike, the month keeps its width.
+    bands_->setStretchFactor(0, 1);
     bands_->setStretchFactor(1, 1);
     for (QSplitter* s : {calendarBand_, lowerBand_, bands_}) s->setChildrenCollapsible(false);
     setCentralWidget(bands_);

@@ -11,24 +11,15 @@
 #include "platform/isam/isam.h"
 #include "store/access.h"
 #include "store/records.h"
-#include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
 
 namespace code = isam::code;
 
-class DocumentsTest : public ::testing::Test {
+class DocumentsTest : public test::CalendarSetTest {
   protected:
-    void SetUp() override {
-        files.place.configDir = dir.path() + "/config";
-        files.place.dataDir = NormalizeDir(dir.path());
-    }
-
     // Draws that come from a list, then 12345 for ever.
     void DrawFrom(std::initializer_list<int> numbers) {
         draws.assign(numbers.begin(), numbers.end());
@@ -69,10 +60,6 @@ class DocumentsTest : public ::testing::Test {
         if (own != isam::kNoHandle) engine->VMXClose(own);
     }
 
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files{*engine, host};
     DocumentFile docs{files};
     std::deque<int> draws;
     isam::Handle own = isam::kNoHandle;

@@ -25,11 +25,7 @@
 #include "store/categories.h"
 #include "store/records.h"
 #include "store/settings.h"
-#include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
@@ -76,18 +72,9 @@ void Type(QObject& dialog, const QString& name, const QString& text) {
 
 void Click(QObject& dialog, const QString& name) { Find<QPushButton>(dialog, name)->click(); }
 
-class PhoneDialogTest : public ::testing::Test {
+class PhoneDialogTest : public test::CalendarSetTest {
   protected:
-    void SetUp() override {
-        files.place.configDir = dir.path() + "/config";
-        files.place.dataDir = NormalizeDir(dir.path());
-        host.QueueInput("Test set");
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat), 0);
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat), 0);
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kPhoneSet, files.phone, kPhoneFormat),
-                  0);
-        host.ClearRecords();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets(true)); }
 
     PhoneRecord Entry(const QString& name) {
         PhoneRecord r;
@@ -109,17 +96,10 @@ class PhoneDialogTest : public ::testing::Test {
         return r;
     }
     void Store(const PhoneRecord& r) {
-        ASSERT_EQ(engine->VMXPut(files.phone, r.Name_as_Listed, ToFields(r), isam::put::Write), 0);
+        ASSERT_NO_FATAL_FAILURE(WritePhone(r));
         list.AddListing(r.Name_as_Listed);
     }
-    bool Read(const QString& name, PhoneRecord& r) {
-        QString ik, pk;
-        isam::Fields fields;
-        if (engine->VMXGet(files.phone, 0, isam::op::Exact, name, ik, pk, fields) != 0)
-            return false;
-        FromFields(fields, r);
-        return true;
-    }
+    bool Read(const QString& name, PhoneRecord& r) { return GetPhone(name, r); }
     // Runs the dialog on a stored entry with `script`; the dialog's `finished` result, or -1
     // when it stayed open.
     int Edit(const QString& name, std::function<void(Phone&)> script) {
@@ -171,10 +151,6 @@ class PhoneDialogTest : public ::testing::Test {
         return ApptRecordKey(r);
     }
 
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files{*engine, host};
     ScheduleDialogs schedule;
     QDate selected{1996, 1, 5};
     int reloads = 0;

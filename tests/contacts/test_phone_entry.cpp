@@ -8,11 +8,7 @@
 #include "platform/isam/isam.h"
 #include "store/access.h"
 #include "store/records.h"
-#include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
@@ -55,18 +51,9 @@ TEST(LinkBelongsTo, ComparesNamesAsKeysAndRespectsAnExplicitOtherBook) {
     EXPECT_FALSE(LinkBelongsTo("Smith, Joan", kWhitePages, "Smith, John", kWhitePages));
 }
 
-class PhoneEntryTest : public ::testing::Test {
+class PhoneEntryTest : public test::CalendarSetTest {
   protected:
-    void SetUp() override {
-        files.place.configDir = dir.path() + "/config";
-        files.place.dataDir = NormalizeDir(dir.path());
-        host.QueueInput("Test set");
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat), 0);
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat), 0);
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kPhoneSet, files.phone, kPhoneFormat),
-                  0);
-        host.ClearRecords();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets(true)); }
 
     PhoneRecord Entry(const QString& name, const QString& company = "Acme") {
         PhoneRecord r;
@@ -77,17 +64,11 @@ class PhoneEntryTest : public ::testing::Test {
         r.Categories = "100000000000000000";
         return r;
     }
-    void Store(const PhoneRecord& r) {
-        ASSERT_EQ(engine->VMXPut(files.phone, r.Name_as_Listed, ToFields(r), isam::put::Write), 0);
-    }
+    void Store(const PhoneRecord& r) { WritePhone(r); }
     bool Read(const QString& name, PhoneRecord& r) {
         return ReadPhoneEntry(files, name, r) == code::Ok;
     }
-    int PhoneCount() {
-        isam::FileInfo info;
-        engine->VmxInfo(files.phone, info);
-        return info.Record_Count;
-    }
+    int PhoneCount() { return RecordCount(files.phone); }
     QString StoreToDo(const QString& description, const QString& link, int book,
                       const QString& notes = "") {
         TodoRecord r;
@@ -97,10 +78,7 @@ class PhoneEntryTest : public ::testing::Test {
         r.Notes = notes;
         r.Linked_Name = link;
         r.Linked_Book = book;
-        r.Date_Index = TodoIndexDate(r);
-        const QString key = TodoRecordKey(r);
-        EXPECT_EQ(engine->VMXPut(files.todo, key, ToFields(r), isam::put::Write), 0);
-        return key;
+        return WriteTodo(r);
     }
     QString StoreAppt(const QString& date, const QString& start, const QString& description,
                       const QString& link, int book, const QString& color = "red") {
@@ -114,10 +92,7 @@ class PhoneEntryTest : public ::testing::Test {
         r.Linked_Name = link;
         r.Linked_Book = book;
         r.Lead_Time = "00:00";
-        r.Alarm_Time = ApptAlarmKey(r);
-        const QString key = ApptRecordKey(r);
-        EXPECT_EQ(engine->VMXPut(files.appt, key, ToFields(r), isam::put::Write), 0);
-        return key;
+        return WriteAppt(r);
     }
     template <typename Record>
     Record ReadRecord(isam::Handle handle, const QString& key) {
@@ -129,11 +104,6 @@ class PhoneEntryTest : public ::testing::Test {
         FromFields(fields, r);
         return r;
     }
-
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files{*engine, host};
 };
 
 TEST_F(PhoneEntryTest, NewEntryIsStoredWithoutLeadingBlanksAndListed) {

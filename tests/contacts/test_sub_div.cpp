@@ -9,11 +9,8 @@
 
 #include "contacts/sub_div.h"
 #include "platform/host/scripted_host.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {

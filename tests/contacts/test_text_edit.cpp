@@ -11,11 +11,8 @@
 
 #include "contacts/text_edit.h"
 #include "platform/host/scripted_host.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {

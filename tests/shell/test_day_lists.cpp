@@ -11,29 +11,18 @@
 #include "shell/day_lists.h"
 #include "store/access.h"
 #include "store/records.h"
-#include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
 
 namespace code = isam::code;
 
-class DayLists : public ::testing::Test {
+class DayLists : public test::CalendarSetTest {
   protected:
     void SetUp() override {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        files.place.configDir = dir.path() + "/config";
-        files.place.dataDir = NormalizeDir(dir.path());
-        host.QueueInput("Test set");
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat),
-                  code::Ok);
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat),
-                  code::Ok);
-        host.ClearRecords();
+        ASSERT_NO_FATAL_FAILURE(OpenFileSets());
     }
 
     // Writes an appointment record (kind 1, 2 or 3) and returns its key.
@@ -50,11 +39,7 @@ class DayLists : public ::testing::Test {
         r.Color = color;
         r.Notes = notes;
         r.Categories = categories;
-        r.Alarm_Time = ApptAlarmKey(r);
-        const QString key = ApptRecordKey(r);
-        EXPECT_EQ(engine->VMXPut(files.appt, key, ToFields(r), isam::put::Write), code::Ok)
-            << key.toStdString();
-        return key;
+        return WriteAppt(r);
     }
     QString PutTodo(const QString& priority, const QString& description, const QDate& day,
                     const QString& notes = {}, const QString& categories = {}) {
@@ -65,11 +50,7 @@ class DayLists : public ::testing::Test {
         r.Date = StoredDate(day);
         r.Notes = notes;
         r.Categories = categories;
-        r.Date_Index = TodoIndexDate(r);
-        const QString key = TodoRecordKey(r);
-        EXPECT_EQ(engine->VMXPut(files.todo, key, ToFields(r), isam::put::Write), code::Ok)
-            << key.toStdString();
-        return key;
+        return WriteTodo(r);
     }
     bool HasAppt(const QString& key) {
         ApptRecord r;
@@ -94,11 +75,6 @@ class DayLists : public ::testing::Test {
         for (const ApptLine& line : listing.lines) texts << line.text;
         return texts;
     }
-
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files{*engine, host};
 };
 
 const QDate kFeb1(1996, 2, 1);

@@ -25,29 +25,18 @@
 #include "shell/todo_pane.h"
 #include "store/access.h"
 #include "store/records.h"
-#include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
 
 namespace code = isam::code;
 
-class DayPanesTest : public ::testing::Test {
+class DayPanesTest : public test::CalendarSetTest {
   protected:
     void SetUp() override {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        files.place.configDir = dir.path() + "/config";
-        files.place.dataDir = NormalizeDir(dir.path());
-        host.QueueInput("Test set");
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat),
-                  code::Ok);
-        ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat),
-                  code::Ok);
-        host.ClearRecords();
+        ASSERT_NO_FATAL_FAILURE(OpenFileSets());
         host.SetNow(QDateTime(QDate(1996, 2, 1), QTime(9, 30)));
         state.selected = QDate(1996, 2, 1);
         panes = std::make_unique<DayPanes>(state, &window);
@@ -69,10 +58,7 @@ class DayPanesTest : public ::testing::Test {
         r.End_Time = start;
         r.Description = description;
         r.Notes = notes;
-        r.Alarm_Time = ApptAlarmKey(r);
-        const QString key = ApptRecordKey(r);
-        EXPECT_EQ(engine->VMXPut(files.appt, key, ToFields(r), isam::put::Write), code::Ok);
-        return key;
+        return WriteAppt(r);
     }
     QString PutTodo(const QString& priority, const QString& description, const QDate& day,
                     const QString& link = {}) {
@@ -82,10 +68,7 @@ class DayPanesTest : public ::testing::Test {
         r.Description = description;
         r.Date = StoredDate(day);
         r.Linked_Name = link;
-        r.Date_Index = TodoIndexDate(r);
-        const QString key = TodoRecordKey(r);
-        EXPECT_EQ(engine->VMXPut(files.todo, key, ToFields(r), isam::put::Write), code::Ok);
-        return key;
+        return WriteTodo(r);
     }
 
     template <typename T>
@@ -113,10 +96,6 @@ class DayPanesTest : public ::testing::Test {
         panes->ShowToday();
     }
 
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files{*engine, host};
     MainState state{files};
     QWidget window;
     std::unique_ptr<DayPanes> panes;

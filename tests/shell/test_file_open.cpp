@@ -17,11 +17,7 @@
 #include "store/calendar_sets.h"
 #include "store/records.h"
 #include "store/settings.h"
-#include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
@@ -69,10 +65,9 @@ void Select(QObject& dialog, const QList<int>& rows) {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-class FileOpenTest : public ::testing::Test {
+class FileOpenTest : public test::CalendarSetTest {
   protected:
     void SetUp() override {
-        files.place.configDir = dir.path() + "/config";
         nodeDir = NormalizeDir(dir.path() + "/node");
         files.place.dataDir = nodeDir + "ann/";
         state.programDir = NormalizeDir(dir.path() + "/program");
@@ -100,10 +95,6 @@ class FileOpenTest : public ::testing::Test {
         return dialog;
     }
 
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files{*engine, host};
     MainState state{files};
     FakeMain main{files};
     QString nodeDir;

@@ -19,12 +19,13 @@
 #include "contacts/item_marks.h"
 #include "platform/host/scripted_host.h"
 #include "shell/main_state.h"
+#include "shell/month_pane.h"
 #include "shell/phone_list_model.h"
 #include "shell/phone_pane.h"
 #include "store/access.h"
 #include "store/calendar_sets.h"
 #include "store/records.h"
-#include "support/temp_dir.h"
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
@@ -36,12 +37,8 @@ PhoneRecord Listing(const QString& name) {
     return r;
 }
 
-class PhonePaneTest : public ::testing::Test {
+class PhonePaneTest : public test::CalendarSetTest {
   protected:
-    PhonePaneTest() : files(*engine, host), state(files) {
-        files.place.configDir = dir.path() + "/config";
-        files.place.dataDir = NormalizeDir(dir.path());
-    }
     ~PhonePaneTest() override {
         pane.reset();
         if (files.phone != isam::kNoHandle) engine->VMXClose(files.phone);
@@ -107,11 +104,7 @@ class PhonePaneTest : public ::testing::Test {
     }
     int TopRow() const { return List()->indexAt(QPoint(2, 2)).row(); }
 
-    test::TempDir dir;
-    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
-    ScriptedHost host;
-    CalendarFiles files;
-    MainState state;
+    MainState state{files};
     std::unique_ptr<PhonePane> pane;
 };
 
@@ -165,6 +158,24 @@ class QuickSearchTest : public PhonePaneTest {
         QApplication::processEvents();
     }
 };
+
+// The caption over the list looks like the captions of the day panes, and keeps its text.
+TEST_F(PhonePaneTest, CaptionIsBoldAndCentredInARaisedPanelAsOverTheOtherPanes) {
+    Open();
+    QWidget other;
+    MonthPane month(state, &other);
+    auto* dayCaption = month.findChild<QLabel*>("MonthCaption");
+    ASSERT_NE(dayCaption, nullptr);
+    ASSERT_NE(Caption(), nullptr);
+    EXPECT_EQ(Caption()->text(), "Telephone Book");
+    EXPECT_TRUE(Caption()->font().bold());
+    EXPECT_EQ(Caption()->frameShape(), QFrame::Panel);
+    EXPECT_EQ(Caption()->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(Caption()->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(Caption()->font().bold(), dayCaption->font().bold());
+    EXPECT_EQ(Caption()->frameStyle(), dayCaption->frameStyle());
+    EXPECT_EQ(Caption()->alignment(), dayCaption->alignment());
+}
 
 TEST_F(QuickSearchTest, TypedLettersSelectTheFirstListingBeginningWithThemInAnyCase) {
     pane->StartQuickSearch('s');

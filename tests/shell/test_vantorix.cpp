@@ -20,21 +20,20 @@
 #include "shell/vantorix.h"
 #include "store/passwords.h"
 #include "store/records.h"
-#include "support/temp_dir.h"
+#include "support/calendar_set.h"
 
 namespace oravel {
 namespace {
 
-class VantorixTest : public ::testing::Test {
+class VantorixTest : public test::CalendarSetTest {
   protected:
-    VantorixTest() : engine_(isam::CreateSqliteEngine()), files_(*engine_, host_), state_(files_) {
-        files_.place.configDir = dir_.file("config");
-        QDir().mkpath(files_.place.configDir);
-        dataDir_ = dir_.file("set");
+    VantorixTest() {
+        QDir().mkpath(files.place.configDir);
+        dataDir_ = dir.file("set");
         QDir().mkpath(dataDir_);
-        state_.programDir = NormalizeDir(dir_.file("program"));
+        state_.programDir = NormalizeDir(dir.file("program"));
         QDir().mkpath(state_.programDir);
-        host_.SetNow(QDateTime(QDate(1996, 1, 5), QTime(10, 30)));
+        host.SetNow(QDateTime(QDate(1996, 1, 5), QTime(10, 30)));
     }
     ~VantorixTest() override {
         if (window_) window_->CloseDataFiles(false);
@@ -42,19 +41,15 @@ class VantorixTest : public ::testing::Test {
 
     // Starts the window on the set; a new set is described as "Test Office".
     void Start(const InstanceLock* lock = nullptr) {
-        host_.QueueInput("Test Office");
+        host.QueueInput("Test Office");
         window_ = std::make_unique<Vantorix>(state_);
         window_->Start(dataDir_, lock);
     }
     QAction* Action(const char* name) { return window_->findChild<QAction*>(name); }
     QWidget* Widget(const QString& name) { return window_->findChild<QWidget*>(name); }
-    QString ReadIni(const SettingKey& key) { return ReadSetting(files_.place, key); }
+    QString ReadIni(const SettingKey& key) { return ReadSetting(files.place, key); }
 
-    test::TempDir dir_;
-    std::unique_ptr<isam::Engine> engine_;
-    ScriptedHost host_;
-    CalendarFiles files_;
-    MainState state_;
+    MainState state_{files};
     QString dataDir_;
     std::unique_ptr<Vantorix> window_;
 };
@@ -62,17 +57,17 @@ class VantorixTest : public ::testing::Test {
 TEST_F(VantorixTest, StartsOnANewSetWithItsCaptionsAndFullAccess) {
     Start();
     EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Test Office");
-    EXPECT_EQ(host_.ApplicationTitle(), "Oravel - Test Office");
-    EXPECT_EQ(files_.dbMode, isam::Read_Write_Shared);
+    EXPECT_EQ(host.ApplicationTitle(), "Oravel - Test Office");
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
     EXPECT_EQ(state_.selected, QDate(1996, 1, 5));
-    EXPECT_NE(files_.appt, isam::kNoHandle);
-    EXPECT_NE(files_.todo, isam::kNoHandle);
-    EXPECT_NE(files_.phone, isam::kNoHandle);
+    EXPECT_NE(files.appt, isam::kNoHandle);
+    EXPECT_NE(files.todo, isam::kNoHandle);
+    EXPECT_NE(files.phone, isam::kNoHandle);
     EXPECT_TRUE(Widget("Command3")->isEnabled());
     EXPECT_FALSE(state_.loading);
     EXPECT_TRUE(window_->findChild<QTimer*>("Timer1")->isActive());
     // Both books exist after the start.
-    EXPECT_TRUE(engine_->FileSetExists(NormalizeDir(dataDir_) + kYPhoneSet));
+    EXPECT_TRUE(engine->FileSetExists(NormalizeDir(dataDir_) + kYPhoneSet));
 }
 
 TEST_F(VantorixTest, DeletesScratchFilesOfTheDataDirectory) {
@@ -87,39 +82,38 @@ TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsO
     // Make a protected set first.
     {
         isam::Handle appt = isam::kNoHandle;
-        ASSERT_EQ(engine_->VMXCreate(NormalizeDir(dataDir_) + kApptSet, 0, 0, 0, 0, kApptFormat),
-                  0);
-        ASSERT_EQ(engine_->VMXOpen(NormalizeDir(dataDir_) + kApptSet, 0, 3, appt), 0);
-        engine_->VMXWriteNote(appt, kVersionNote, kDataVersion);
-        engine_->VMXWriteNote(appt, kOwnerNote, "Locked Office");
-        engine_->VMXWriteNote(appt, kWritePasswordNote, ProtectPassword("writer"));
-        engine_->VMXWriteNote(appt, kReadPasswordNote, ProtectPassword("reader"));
-        engine_->VMXClose(appt);
+        ASSERT_EQ(engine->VMXCreate(NormalizeDir(dataDir_) + kApptSet, 0, 0, 0, 0, kApptFormat), 0);
+        ASSERT_EQ(engine->VMXOpen(NormalizeDir(dataDir_) + kApptSet, 0, 3, appt), 0);
+        engine->VMXWriteNote(appt, kVersionNote, kDataVersion);
+        engine->VMXWriteNote(appt, kOwnerNote, "Locked Office");
+        engine->VMXWriteNote(appt, kWritePasswordNote, ProtectPassword("writer"));
+        engine->VMXWriteNote(appt, kReadPasswordNote, ProtectPassword("reader"));
+        engine->VMXClose(appt);
     }
-    host_.QueueDialog([](QObject& dialog) {
+    host.QueueDialog([](QObject& dialog) {
         dialog.findChild<QLineEdit*>("Text1")->setText("reader");
         dialog.findChild<QPushButton*>("Command1")->click();
         return 1;
     });
     window_ = std::make_unique<Vantorix>(state_);
     window_->Start(dataDir_, nullptr);
-    EXPECT_EQ(files_.dbMode, isam::Read_Only_Shared);
-    EXPECT_TRUE(host_.MessageTexts().contains("Access for Read-Only Granted"));
+    EXPECT_EQ(files.dbMode, isam::Read_Only_Shared);
+    EXPECT_TRUE(host.MessageTexts().contains("Access for Read-Only Granted"));
     for (const char* name : {"Command1", "Command2", "Command3", "Command4"})
         EXPECT_FALSE(Widget(name)->isEnabled()) << name;
 
     // Another, unprotected set gives the buttons back.
-    const QString other = dir_.file("other");
+    const QString other = dir.file("other");
     QDir().mkpath(other);
-    host_.QueueInput("Open Office");
+    host.QueueInput("Open Office");
     window_->SwitchToSet(other);
-    EXPECT_EQ(files_.dbMode, isam::Read_Write_Shared);
+    EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
     EXPECT_TRUE(Widget("Command3")->isEnabled());
     EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Open Office");
 }
 
 TEST_F(VantorixTest, ASecondCopyDisablesTheSetCommands) {
-    const QString lockPath = dir_.file("instance.lock");
+    const QString lockPath = dir.file("instance.lock");
     InstanceLock first(lockPath);
     ASSERT_FALSE(first.OtherInstanceRunning());
     InstanceLock second(lockPath);
@@ -155,7 +149,7 @@ TEST_F(VantorixTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
             QFile::remove(dataDir_ + "/MENU.EXE");
         test::WriteAll(dataDir_ + "/Programs.ini", c.programsIni);
         window_.reset();
-        files_.appt = files_.todo = files_.phone = isam::kNoHandle;
+        files.appt = files.todo = files.phone = isam::kNoHandle;
         Start();
         QMenu* tools = window_->findChild<QMenu*>("mnuTools");
         ASSERT_NE(tools, nullptr);
@@ -182,21 +176,21 @@ TEST_F(VantorixTest, ChoosingAToolStartsItsCommandLineInItsDirectory) {
     QAction* tool = Action("mnuTool2");
     ASSERT_NE(tool, nullptr);
     tool->trigger();
-    ASSERT_EQ(host_.Programs().size(), 1);
-    EXPECT_EQ(host_.Programs()[0].program, "gedit");
-    EXPECT_EQ(host_.Programs()[0].arguments, QStringList{"my notes.txt"});
-    EXPECT_EQ(host_.Programs()[0].workingDirectory, "/tmp");
+    ASSERT_EQ(host.Programs().size(), 1);
+    EXPECT_EQ(host.Programs()[0].program, "gedit");
+    EXPECT_EQ(host.Programs()[0].arguments, QStringList{"my notes.txt"});
+    EXPECT_EQ(host.Programs()[0].workingDirectory, "/tmp");
 }
 
 TEST_F(VantorixTest, SavesAndResetsTheScreenLayout) {
     Start();
     window_->resize(900, 640);
-    host_.QueueAnswer(Answer::No);
+    host.QueueAnswer(Answer::No);
     Action("mnuSaveScreen")->trigger();
     EXPECT_EQ(ReadIni(Setting::WSize), "9700") << "No keeps the settings";
-    host_.QueueAnswer(Answer::Yes);
+    host.QueueAnswer(Answer::Yes);
     Action("mnuSaveScreen")->trigger();
-    EXPECT_EQ(host_.MessageTexts().last(), "Save Current Screen Location and Size?");
+    EXPECT_EQ(host.MessageTexts().last(), "Save Current Screen Location and Size?");
     const QString saved = ReadIni(Setting::WSize);
     EXPECT_NEAR(saved.toDouble(), 900.0 * 1440 / window_->logicalDpiX(), 1.0);
     for (const SettingKey& key : {Setting::HSize, Setting::PaneF, Setting::PaneF2, Setting::PaneFH})
@@ -236,10 +230,10 @@ TEST_F(VantorixTest, MinimizedCaptionShowsTheDateOrTheTime) {
 TEST_F(VantorixTest, MidnightSwitchesTheWindowToTheNewDay) {
     Start();
     state_.selected = QDate(1995, 12, 1);  // the person browsed away
-    host_.SetNow(QDateTime(QDate(1996, 1, 5), QTime(23, 59)));
+    host.SetNow(QDateTime(QDate(1996, 1, 5), QTime(23, 59)));
     window_->MinuteTick();
     EXPECT_EQ(state_.selected, QDate(1995, 12, 1)) << "same day: nothing moves";
-    host_.SetNow(QDateTime(QDate(1996, 1, 6), QTime(0, 0)));
+    host.SetNow(QDateTime(QDate(1996, 1, 6), QTime(0, 0)));
     window_->MinuteTick();
     EXPECT_EQ(state_.selected, QDate(1996, 1, 6));
 }
@@ -247,10 +241,10 @@ TEST_F(VantorixTest, MidnightSwitchesTheWindowToTheNewDay) {
 TEST_F(VantorixTest, ClosingTheWindowClosesTheDataFiles) {
     Start();
     window_->close();
-    EXPECT_EQ(files_.appt, isam::kNoHandle);
-    EXPECT_EQ(files_.todo, isam::kNoHandle);
-    EXPECT_EQ(files_.phone, isam::kNoHandle);
-    EXPECT_TRUE(host_.Messages().isEmpty());
+    EXPECT_EQ(files.appt, isam::kNoHandle);
+    EXPECT_EQ(files.todo, isam::kNoHandle);
+    EXPECT_EQ(files.phone, isam::kNoHandle);
+    EXPECT_TRUE(host.Messages().isEmpty());
 }
 
 TEST_F(VantorixTest, TypedLettersStartTheTelephoneQuickSearch) {

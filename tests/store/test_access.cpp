@@ -10,11 +10,9 @@
 #include "platform/isam/isam.h"
 #include "store/access.h"
 #include "store/records.h"
+#include "support/forwarding_engine.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {
@@ -85,50 +83,16 @@ TEST(RetryWhileBusy, AnswersAtOnceWhenNotBusy) {
 }
 
 // A file server that offers no shared access: every shared open is refused with code 3.
-class NoSharingEngine : public isam::Engine {
+class NoSharingEngine : public test::ForwardingEngine {
   public:
-    explicit NoSharingEngine(isam::Engine& inner) : inner_(inner) {}
-    int VMXCreate(const QString& n, int a, int b, int c, int d, const QString& f) override {
-        return inner_.VMXCreate(n, a, b, c, d, f);
-    }
+    using ForwardingEngine::ForwardingEngine;
     int VMXOpen(const QString& name, int reserved, int mode, Handle& handle) override {
         if (mode == isam::Read_Only_Shared || mode == isam::Read_Write_Shared) {
             handle = kNoHandle;
             return code::AccessRefused;
         }
-        return inner_.VMXOpen(name, reserved, mode, handle);
+        return ForwardingEngine::VMXOpen(name, reserved, mode, handle);
     }
-    int VMXClose(Handle h) override { return inner_.VMXClose(h); }
-    int VmxKill(const QString& n) override { return inner_.VmxKill(n); }
-    int VMXGet(Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
-               isam::Fields& r) override {
-        return inner_.VMXGet(h, i, o, s, fi, fp, r);
-    }
-    int VMXPut(Handle h, const QString& k, const isam::Fields& r, int m) override {
-        return inner_.VMXPut(h, k, r, m);
-    }
-    int VMXDelete(Handle h, const QString& k) override { return inner_.VMXDelete(h, k); }
-    int VMXFlush(Handle h) override { return inner_.VMXFlush(h); }
-    int VmxBof(Handle h, int r) override { return inner_.VmxBof(h, r); }
-    int VmxEOF(Handle h, int r) override { return inner_.VmxEOF(h, r); }
-    int VmxInfo(Handle h, isam::FileInfo& i) override { return inner_.VmxInfo(h, i); }
-    int VMXReadNote(Handle h, const QString& n, QString& v) override {
-        return inner_.VMXReadNote(h, n, v);
-    }
-    int VMXWriteNote(Handle h, const QString& n, const QString& v) override {
-        return inner_.VMXWriteNote(h, n, v);
-    }
-    bool FileSetExists(const QString& n) override { return inner_.FileSetExists(n); }
-    int RenameFileSet(const QString& f, const QString& t) override {
-        return inner_.RenameFileSet(f, t);
-    }
-    int ReplaceFileSet(const QString& f, const QString& t) override {
-        return inner_.ReplaceFileSet(f, t);
-    }
-    QStringList FileSetFiles(const QString& n) override { return inner_.FileSetFiles(n); }
-
-  private:
-    isam::Engine& inner_;
 };
 
 class OpenOrCreateTest : public ::testing::Test {

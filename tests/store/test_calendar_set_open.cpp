@@ -15,11 +15,9 @@
 #include "store/passwords.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "support/forwarding_engine.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {
@@ -27,53 +25,19 @@ namespace {
 namespace code = isam::code;
 
 // Passes every call to a real engine; a test may answer VMXOpen itself first.
-class HookedEngine : public isam::Engine {
+class HookedEngine : public test::ForwardingEngine {
   public:
-    explicit HookedEngine(isam::Engine& inner) : inner_(inner) {}
+    using ForwardingEngine::ForwardingEngine;
     // Returns a code to answer in place of the engine, or nothing to let the engine open.
     std::function<std::optional<int>(const QString& name, int mode)> onOpen;
     int opens = 0;
 
-    int VMXCreate(const QString& n, int k, int b, int r1, int r2, const QString& f) override {
-        return inner_.VMXCreate(n, k, b, r1, r2, f);
-    }
     int VMXOpen(const QString& name, int reserved, int mode, isam::Handle& handle) override {
         ++opens;
         if (onOpen)
             if (const std::optional<int> answer = onOpen(name, mode)) return *answer;
-        return inner_.VMXOpen(name, reserved, mode, handle);
+        return ForwardingEngine::VMXOpen(name, reserved, mode, handle);
     }
-    int VMXClose(isam::Handle h) override { return inner_.VMXClose(h); }
-    int VmxKill(const QString& n) override { return inner_.VmxKill(n); }
-    int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
-               isam::Fields& r) override {
-        return inner_.VMXGet(h, i, o, s, fi, fp, r);
-    }
-    int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
-        return inner_.VMXPut(h, k, r, m);
-    }
-    int VMXDelete(isam::Handle h, const QString& k) override { return inner_.VMXDelete(h, k); }
-    int VMXFlush(isam::Handle h) override { return inner_.VMXFlush(h); }
-    int VmxBof(isam::Handle h, int r) override { return inner_.VmxBof(h, r); }
-    int VmxEOF(isam::Handle h, int r) override { return inner_.VmxEOF(h, r); }
-    int VmxInfo(isam::Handle h, isam::FileInfo& i) override { return inner_.VmxInfo(h, i); }
-    int VMXReadNote(isam::Handle h, const QString& n, QString& v) override {
-        return inner_.VMXReadNote(h, n, v);
-    }
-    int VMXWriteNote(isam::Handle h, const QString& n, const QString& v) override {
-        return inner_.VMXWriteNote(h, n, v);
-    }
-    bool FileSetExists(const QString& n) override { return inner_.FileSetExists(n); }
-    int RenameFileSet(const QString& f, const QString& t) override {
-        return inner_.RenameFileSet(f, t);
-    }
-    int ReplaceFileSet(const QString& f, const QString& t) override {
-        return inner_.ReplaceFileSet(f, t);
-    }
-    QStringList FileSetFiles(const QString& n) override { return inner_.FileSetFiles(n); }
-
-  private:
-    isam::Engine& inner_;
 };
 
 bool IsApptSet(const QString& path) {

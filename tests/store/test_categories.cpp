@@ -5,13 +5,10 @@
 #include <QFile>
 
 #include "store/categories.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
 
 // Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace oravel {
 namespace {
 

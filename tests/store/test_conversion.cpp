@@ -13,11 +13,8 @@
 #include "store/access.h"
 #include "store/conversion.h"
 #include "store/records.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {

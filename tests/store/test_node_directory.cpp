@@ -10,11 +10,8 @@
 #include "store/node_directory.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {

@@ -11,11 +11,8 @@
 #include "platform/ini/ini_file.h"
 #include "store/passwords.h"
 #include "store/settings.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace oravel {
 namespace {

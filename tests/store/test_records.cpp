@@ -7,13 +7,10 @@
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
 #include "store/records.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
 
 // Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace oravel {
 namespace {
 

@@ -1,0 +1,23 @@
+#pragma once
+// Small pieces the main window's panes share: the caption over a pane, a button of a pane, and
+// the answer to a drag over a list or the month grid.
+
+#include <QString>
+
+class QDragMoveEvent;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace oravel {
+
+// The caption line over a pane: bold text, centred in a raised panel.
+QLabel* MakePaneCaption(const QString& objectName, QWidget* parent, const QString& text = {});
+
+// A pane's button; it never becomes the default button, so Enter stays with the lists.
+QPushButton* MakePaneButton(const QString& text, const QString& objectName, QWidget* parent);
+
+// Accepts the proposed action of a drag entering or moving over a target, or ignores it.
+void AnswerDrag(QDragMoveEvent* event, bool accepted);
+
+}  // namespace oravel

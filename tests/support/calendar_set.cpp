@@ -1,0 +1,59 @@
+#include "support/calendar_set.h"
+
+namespace oravel::test {
+
+CalendarSetTest::CalendarSetTest() {
+    files.place.configDir = dir.path() + "/config";
+    files.place.dataDir = NormalizeDir(dir.path());
+}
+
+void CalendarSetTest::OpenFileSets(bool withPhone) {
+    const QString& data = files.place.dataDir;
+    host.QueueInput("Test set");
+    ASSERT_EQ(OpenOrCreate(files, data + kApptSet, files.appt, kApptFormat), isam::code::Ok);
+    ASSERT_EQ(OpenOrCreate(files, data + kTodoSet, files.todo, kTodoFormat), isam::code::Ok);
+    if (withPhone) {
+        ASSERT_EQ(OpenOrCreate(files, data + kPhoneSet, files.phone, kPhoneFormat), isam::code::Ok);
+    }
+    host.ClearRecords();
+}
+
+QString CalendarSetTest::WriteAppt(ApptRecord r) {
+    r.Alarm_Time = ApptAlarmKey(r);
+    const QString key = ApptRecordKey(r);
+    EXPECT_EQ(engine->VMXPut(files.appt, key, ToFields(r), isam::put::Write), isam::code::Ok)
+        << key.toStdString();
+    return key;
+}
+
+QString CalendarSetTest::WriteTodo(TodoRecord r) {
+    r.Date_Index = TodoIndexDate(r);
+    const QString key = TodoRecordKey(r);
+    EXPECT_EQ(engine->VMXPut(files.todo, key, ToFields(r), isam::put::Write), isam::code::Ok)
+        << key.toStdString();
+    return key;
+}
+
+void CalendarSetTest::WritePhone(const PhoneRecord& r) {
+    ASSERT_EQ(engine->VMXPut(files.phone, r.Name_as_Listed, ToFields(r), isam::put::Write),
+              isam::code::Ok)
+        << r.Name_as_Listed.toStdString();
+}
+
+bool CalendarSetTest::GetPhone(const QString& name, PhoneRecord& r) {
+    QString indexKey, key;
+    isam::Fields fields;
+    if (engine->VMXGet(files.phone, 0, isam::op::Exact, name, indexKey, key, fields) !=
+        isam::code::Ok)
+        return false;
+    FromFields(fields, r);
+    return true;
+}
+
+int CalendarSetTest::RecordCount(isam::Handle handle) {
+    isam::FileInfo info;
+    EXPECT_EQ(engine->VmxInfo(handle, info), isam::code::Ok);
+    return info.Record_Count;
+}
+
+}  // namespace oravel::test

@@ -1,0 +1,44 @@
+#pragma once
+// A calendar set in a scratch directory: a real SQLite engine, a scripted host and the set's
+// files, the settings under "config" and the data files in the directory itself. Tests derive
+// their fixture from it and open the file sets they need.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "store/access.h"
+#include "store/records.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+namespace oravel::test {
+
+class CalendarSetTest : public ::testing::Test {
+  protected:
+    CalendarSetTest();
+
+    // Opens (creating them) the appointment and to-do sets, and the White Pages when
+    // `withPhone`; a new set is described as "Test set". The host's records are cleared
+    // afterwards. Call under ASSERT_NO_FATAL_FAILURE.
+    void OpenFileSets(bool withPhone = false);
+
+    // Writes a record under its own key (the alarm or date index key is made from it first)
+    // and returns the key; a failed write fails the test.
+    QString WriteAppt(ApptRecord r);
+    QString WriteTodo(TodoRecord r);
+    // Writes a listing into the open telephone book under its name.
+    void WritePhone(const PhoneRecord& r);
+    // Reads a listing straight from the open telephone book; false when it is not there.
+    bool GetPhone(const QString& name, PhoneRecord& r);
+    // The number of records of an open file.
+    int RecordCount(isam::Handle handle);
+
+    TempDir dir;
+    std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
+    ScriptedHost host;
+    CalendarFiles files{*engine, host};
+};
+
+}  // namespace oravel::test
