@@ -29,6 +29,7 @@
 #include "contacts/address_block.h"
 #include "contacts/file_dialog.h"
 #include "contacts/item_marks.h"
+#include "contacts/sub_div.h"
 #include "contacts/text_edit.h"
 #include "platform/text/datetext.h"
 #include "store/categories.h"
@@ -576,7 +577,8 @@ void Phone::ReadCategoryCaptions() {
     const QString dir =
         files_.place.shownBook == kYellowPages ? files_.YellowDir() : files_.place.dataDir;
     const QStringList names = ReadCategoryNames(dir, CategoryGroup::Phone);
-    for (int i = 0; i < kCategoriesPerGroup; ++i) categories_[i]->setText(names.value(i));
+    for (int i = 0; i < kCategoriesPerGroup; ++i)
+        categories_[i]->setText(CategoryBoxCaption(names, i));
 }
 
 bool Phone::LoadEntry(const QString& name) {

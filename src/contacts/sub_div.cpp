@@ -13,6 +13,13 @@
 
 namespace oravel {
 
+QString CategoryBoxCaption(const QStringList& names, int index) {
+    QString caption = names.value(index);
+    if (caption.isEmpty()) return QString("Category %1").arg(index + 1);
+    caption.replace(QLatin1Char('&'), QLatin1String("&&"));  // a name, not a shortcut
+    return caption;
+}
+
 namespace {
 
 CategoryGroup GroupOf(const QString& kind) {
@@ -54,12 +61,7 @@ SubDiv::SubDiv(const SettingsPlace& place, const QString& kind, const CategoryFi
 
     auto* grid = new QGridLayout;
     for (int i = 0; i < kCategoriesPerGroup; ++i) {
-        QString caption = tr("Category %1").arg(i + 1);
-        if (i < names.size() && !names[i].isEmpty()) {
-            caption = names[i];
-            caption.replace(QLatin1Char('&'), QLatin1String("&&"));  // a name, not a shortcut
-        }
-        auto* box = new QCheckBox(caption, this);
+        auto* box = new QCheckBox(CategoryBoxCaption(names, i), this);
         box->setObjectName(QStringLiteral("Check%1").arg(i + 1));
         box->setChecked(i < filter.mask.size() && filter.mask[i] == QLatin1Char('1'));
         boxes_ << box;

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/host/host.h"
 #include "store/categories.h"
@@ -27,6 +28,10 @@ namespace oravel {
 inline constexpr char kPhoneFilterKind[] = "Phone";
 inline constexpr char kTodoFilterKind[] = "Todo";
 inline constexpr char kApptFilterKind[] = "Appt";
+
+// The caption of category box `index` (0-based) from the names of "category.lst": the name as
+// it stands (an "&" is no shortcut), or "Category n" where the list has none.
+QString CategoryBoxCaption(const QStringList& names, int index);
 
 // Shows the dialog modally for `kind`; on close `filter` holds the chosen mask (empty when no
 // box is ticked) and logic. For "Phone" the captions come from the Yellow Pages directory while
