@@ -6,11 +6,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3
-  libsodium-dev
+  libsodium-dev libcsv-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdg-utils
+  dbus-daemon dbus-session-bus-common
 )
 
 missing=()

@@ -18,10 +18,15 @@
 
 #include "platform/host/instance_lock.h"
 #include "platform/text/datetext.h"
+#include "schedule/schedule_context.h"
 #include "shell/about.h"
+#include "shell/cal.h"
 #include "shell/appointment_pane.h"
 #include "shell/day_panes.h"
+#include "shell/minute_tick.h"
+#include "shell/alert.h"
 #include "shell/month_pane.h"
+#include "shell/setup.h"
 #include "shell/pass_form.h"
 #include "shell/phone_pane.h"
 #include "shell/spinning_top.h"
@@ -63,7 +68,8 @@ bool IsTextEntry(const QObject* widget) {
 
 }  // namespace
 
-Vantorix::Vantorix(MainState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+Vantorix::Vantorix(MainState& state, QWidget* parent)
+    : QMainWindow(parent), state_(state), scheduleContext_(state.files) {
     setObjectName("Vantorix");
     setWindowTitle("Oravel");
     setWindowIcon(ProgramIcon());
@@ -82,7 +88,11 @@ Vantorix::Vantorix(MainState& state, QWidget* parent) : QMainWindow(parent), sta
     qApp->installEventFilter(this);
 }
 
-Vantorix::~Vantorix() { qApp->removeEventFilter(this); }
+Vantorix::~Vantorix() {
+    qApp->removeEventFilter(this);
+    // The hooks point into this window.
+    state_.schedule = ScheduleDialogs();
+}
 
 void Vantorix::BuildPanes() {
     dayPanes_ = new DayPanes(state_, this);
@@ -142,8 +152,8 @@ void Vantorix::BuildMenus() {
     later(add(file, "mnuUserDirectory", "User Directory Toggle", QKeySequence("F4")));
     file->addSeparator();
     later(add(file, "mnuImport", "Import ASCII to Telephone Book", QKeySequence("Ctrl+I")));
-    QAction* preferences =
-        later(add(file, "mnuPreferences", "Preferences Setup", QKeySequence("Ctrl+P")));
+    QAction* preferences = add(file, "mnuPreferences", "Preferences Setup", QKeySequence("Ctrl+P"));
+    connect(preferences, &QAction::triggered, this, &Vantorix::ShowPreferences);
     file->addSeparator();
     later(add(file, "mnuPrinterSetup", "Printer Setup"));
     file->addSeparator();
@@ -225,6 +235,7 @@ void Vantorix::Start(const QString& dataDir, const InstanceLock* instanceLock) {
     ApplySavedLayout();
     files.host.SetPointer(Pointer::Default);
     ReadDisplaySettings();
+    InstallScheduleDialogs();
     dayPanes_->ShowToday();
 
     if (instanceLock && instanceLock->OtherInstanceRunning()) {
@@ -247,7 +258,7 @@ void Vantorix::Start(const QString& dataDir, const InstanceLock* instanceLock) {
             "will need to include SHARE in your AUTOEXEC.BAT file.",
             MsgStyle::Ok, QString());
 
-    lastTickDate_ = state_.selected;
+    StartMinuteTick();
     timer1_->start();
     state_.loading = false;
 }
@@ -369,17 +380,60 @@ void Vantorix::AdvanceSpinningTop() {
 }
 
 void Vantorix::MinuteTick() {
-    CalendarFiles& files = state_.files;
-    for (isam::Handle handle : {files.appt, files.todo, files.phone})
-        if (handle != isam::kNoHandle) files.engine.VMXFlush(handle);
-    if (isMinimized()) UpdateCaption();
-    dayPanes_->ShowSelectedDay();  // the time on the "T&oday" button
-    const QDate today = files.host.Now().date();
-    if (lastTickDate_.isValid() && today != lastTickDate_ && !state_.busy) {
-        state_.selected = today;
-        dayPanes_->ShowToday();
-    }
-    lastTickDate_ = today;
+    if (minuteTick_) minuteTick_->Tick();
+}
+
+void Vantorix::StartMinuteTick() {
+    MinuteTickHooks hooks;
+    hooks.fillAppointmentList = [this] { dayPanes_->FillAppointmentList(); };
+    hooks.fillToDoList = [this] { dayPanes_->FillToDoList(); };
+    hooks.reloadPhoneList = [this] { phonePane_->FillPhoneList(); };
+    hooks.isMinimized = [this] { return isMinimized(); };
+    hooks.updateMinimizedCaption = [this] { UpdateCaption(); };
+    hooks.showToday = [this] { dayPanes_->ShowToday(); };
+    hooks.showSelectedDay = [this] { dayPanes_->ShowSelectedDay(); };
+    // The message poll arrives with the messages between calendar sets.
+    minuteTick_ = std::make_unique<oravel::MinuteTick>(
+        state_, hooks, AlertWindowShower(state_.files, this), &notifier_);
+}
+
+void Vantorix::InstallScheduleDialogs() {
+    ScheduleContext& c = scheduleContext_;
+    c.selectedDate = [this] { return state_.selected; };
+    c.earlyRing = state_.earlyRing;
+    c.dayStart = state_.dayStart;
+    c.timeStyle = state_.timeStyle;
+    c.pages = ReadSetting(state_.files.place, Setting::Pages);
+    c.apptCategories = [this] { return state_.apptFilter.mask; };
+    c.todoCategories = [this] { return state_.todoFilter.mask; };
+    c.refill = [this](const QString& todoKey) { RefillDayViews(todoKey); };
+    oravel::InstallScheduleDialogs(state_.schedule, c, this);
+    dayPanes_->UpdateCommands();
+}
+
+void Vantorix::RefillDayViews(const QString& todoKey) {
+    (void)todoKey;  // the to-do list keeps its selection by row
+    RefillViews();
+}
+
+void Vantorix::ShowCalendarWindow() {
+    ShowCal(state_, [this] { RefillViews(); }, this);
+}
+
+void Vantorix::ShowPreferences() {
+    SetupLink link;
+    link.settingsChanged = [this] {
+        ReadDisplaySettings();
+        state_.rollover = int(TextValue(ReadSetting(state_.files.place, Setting::Rollover)));
+        InstallScheduleDialogs();
+        RefillViews();
+    };
+    link.ownerChanged = [this](const QString& owner) {
+        state_.owner = owner;
+        UpdateCaption();
+    };
+    Setup setup(state_, nodeDir_, link, this);
+    setup.Run();
 }
 
 void Vantorix::BuildToolMenu() {

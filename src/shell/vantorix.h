@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <memory>
 
+#include "platform/notify/desktop_notifier.h"
+#include "schedule/schedule_context.h"
 #include "shell/file_open.h"
 #include "shell/main_state.h"
 
@@ -20,6 +22,7 @@ namespace oravel {
 
 class DayPanes;
 class InstanceLock;
+class MinuteTick;
 class PhonePane;
 
 class Vantorix : public QMainWindow, public CalendarSetSwitch {
@@ -74,6 +77,11 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     void ShowAbout();
     void AdvanceSpinningTop();
     void SetExtendedSelection(bool extended);
+    void InstallScheduleDialogs();
+    void StartMinuteTick();
+    void RefillDayViews(const QString& todoKey = QString());
+    void ShowCalendarWindow();
+    void ShowPreferences();
 
     MainState& state_;
     DayPanes* dayPanes_ = nullptr;
@@ -92,7 +100,9 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     QAction* accessoriesMenuAction_ = nullptr;
     QList<QAction*> setCommands_;  // disabled in a second copy
     QPointer<QProcess> toolEditor_;
-    QDate lastTickDate_;
+    ScheduleContext scheduleContext_;
+    std::unique_ptr<oravel::MinuteTick> minuteTick_;
+    DesktopNotifier notifier_;
     QString nodeDir_;  // computed once per run
     bool closing_ = false;
 };

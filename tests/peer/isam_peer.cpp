@@ -8,6 +8,8 @@
 //   put-many NAME PREFIX N  put N records PREFIX0.., retrying while busy, flush each;
 //                                   print how many succeeded
 //   isam_peer write-forever NAME    put + flush records 0, 1, 2…, printing each key once flushed
+//   isam_peer batch-forever NAME N  VMXPutMany batches of N records B-0000.. for B = 00000,
+//                                   00001…, printing each batch number once it returned 0
 //   isam_peer fill NAME             create, put records until a put fails, print that code,
 //                                   then reopen and print the record count and the
 //                                   number of puts that succeeded
@@ -119,6 +121,32 @@ int main(int argc, char** argv) {
         }
         std::cout << ok << std::endl;
         return 0;
+    }
+    if (command == "batch-forever" && argc == 4) {
+        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        if (c != code::Ok) {
+            std::cout << "open " << c << std::endl;
+            return 0;
+        }
+        const int size = std::atoi(argv[3]);
+        const Fields shape = TextRecord(*engine, h, QString());
+        for (int batch = 0;; ++batch) {
+            // Made up front, so the process spends its time inside the batch write.
+            const QString prefix = QString::number(batch).rightJustified(5, u'0') + u'-';
+            QList<PutItem> items;
+            for (int i = 0; i < size; ++i) {
+                const QString key = prefix + QString::number(i).rightJustified(4, u'0');
+                Fields record = shape;
+                for (QVariant& field : record)
+                    if (field.typeId() == QMetaType::QString) field = key;
+                items.push_back({key, record, put::InsertOnly});
+            }
+            QList<int> codes;
+            do {
+                c = engine->VMXPutMany(h, items, codes);
+            } while (c == code::Busy);
+            if (c == code::Ok) std::cout << prefix.chopped(1).toStdString() << std::endl;
+        }
     }
     if (command == "fill" && argc == 3) {
         // Meant to run on a small file system of its own: creates the set, writes until a put

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "platform/isam/isam.h"
 #include "support/temp_dir.h"
@@ -384,6 +385,113 @@ TEST_P(EngineTest, PutModesDeleteAndFieldTypes) {
         QString("semi;colon 'quote' \"dq\" | bar\n\t") + QChar(0x263A) + QString(5000, 'n');
     ASSERT_EQ(Put(h, odd, {odd, 0, 0.0, ""}), code::Ok);
     EXPECT_EQ(Read(h, odd).value(0).toString(), odd);
+}
+
+TEST_P(EngineTest, PutManyPutsEachItemAsAPutWouldInOneStep) {
+    Handle h = CreateOpen("batch", "$%X$");
+    ASSERT_EQ(Put(h, "old", {"kept", 1, "i"}), code::Ok);
+    ASSERT_EQ(Put(h, "swap", {"before", 2, "i"}), code::Ok);
+    struct Case {
+        const char* what;
+        PutItem item;
+        int code;
+        Fields stored;  // what the key reads back afterwards; empty: not there
+    };
+    const Case cases[] = {
+        {"write inserts", {"new", {"n", 3, "Ix"}, put::Write}, 0, {"n", 3, "Ix"}},
+        {"insert-only refuses an existing key (any case)",
+         {"OLD", {"lost", 4, "j"}, put::InsertOnly},
+         2,
+         {"kept", 1, "i"}},
+        {"insert-only inserts", {"ins", {"i", 5, "j"}, put::InsertOnly}, 0, {"i", 5, "j"}},
+        {"replace-only replaces",
+         {"swap", {"after", 6, "k"}, put::ReplaceOnly},
+         0,
+         {"after", 6, "k"}},
+        {"replace-only needs the key", {"none", {"x", 7, ""}, put::ReplaceOnly}, 1, {}},
+        {"empty key", {"", {"x", 8, ""}, put::Write}, 6, {}},
+        {"wrong field count", {"short", {"x"}, put::Write}, 6, {}},
+        {"unknown put mode", {"mode", {"x", 9, ""}, 3}, 6, {}},
+        {"a key twice in one batch: the second insert is refused",
+         {"ins", {"again", 10, ""}, put::InsertOnly},
+         2,
+         {"i", 5, "j"}},
+    };
+    QList<PutItem> items;
+    for (const Case& c : cases) items.push_back(c.item);
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
+    ASSERT_EQ(codes.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(codes[i], cases[i].code);
+        if (!cases[i].stored.isEmpty()) EXPECT_EQ(Read(h, cases[i].item.key), cases[i].stored);
+    }
+    EXPECT_EQ(Scan(h), QStringList({"ins", "new", "old", "swap"}));
+    EXPECT_EQ(Get(h, 3, op::Exact, "ix"), (StepResult{0, "new"})) << "index columns are kept";
+    EXPECT_EQ(Peer::Run({"get", Name("batch"), "new"}), "0 n") << "visible to other programs";
+
+    // An empty batch, or one of refused items only, writes nothing and is no failure.
+    EXPECT_EQ(engine->VMXPutMany(h, {}, codes), code::Ok);
+    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_EQ(engine->VMXPutMany(h, {{"", {"x", 1, ""}, put::Write}}, codes), code::Ok);
+    EXPECT_EQ(codes, QList<int>({code::InvalidKey}));
+    EXPECT_EQ(engine->VMXPutMany(kNoHandle, {{"k", {"x", 1, ""}, put::Write}}, codes),
+              code::BadHandle);
+}
+
+TEST_P(EngineTest, PutManyWritesAllOrNothing) {
+    Handle h = CreateOpen("whole", "$");
+    ASSERT_EQ(Put(h, "a", {"a"}), code::Ok);
+    const QList<PutItem> items{{"b", {"b"}, put::Write}, {"c", {"c"}, put::InsertOnly}};
+    QList<int> codes;
+    {
+        // Another program holds the write lock: busy at once, nothing written.
+        Peer peer({"hold-write", Name("whole")});
+        ASSERT_EQ(peer.ReadLine(), "ready");
+        EXPECT_EQ(engine->VMXPutMany(h, items, codes), code::Busy);
+        EXPECT_EQ(codes, QList<int>({code::Busy, code::Busy}));
+    }
+    EXPECT_EQ(Scan(h), QStringList({"a"}));
+    EXPECT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
+    EXPECT_EQ(codes, QList<int>({0, 0}));
+    EXPECT_EQ(Scan(h), QStringList({"a", "b", "c"}));
+
+    engine->VMXClose(h);
+    opened.clear();
+    Handle r = Open("whole", Read_Only_Shared);
+    EXPECT_EQ(engine->VMXPutMany(r, {{"d", {"d"}, put::Write}}, codes), code::ReadOnly);
+    EXPECT_EQ(codes, QList<int>({code::ReadOnly}));
+    EXPECT_EQ(Scan(r), QStringList({"a", "b", "c"}));
+}
+
+TEST_P(EngineTest, KilledBatchWriterLeavesWholeBatchesOnly) {
+    constexpr int kBatch = 2000;
+    CreateOpen("batches", "$$");
+    engine->VMXClose(opened.back());
+    opened.clear();
+    QProcess writer;
+    writer.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")),
+                 {"batch-forever", Name("batches"), QString::number(kBatch)});
+    ASSERT_TRUE(writer.waitForStarted());
+    QStringList done;
+    while (done.size() < 5 && writer.state() == QProcess::Running) {
+        if (!writer.canReadLine()) writer.waitForReadyRead(5000);
+        while (writer.canReadLine()) done << QString::fromLocal8Bit(writer.readLine()).trimmed();
+    }
+    // In the middle of the next batch, most likely: a batch takes a while to write.
+    QThread::msleep(3);
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+    writer.readAllStandardOutput();
+    ASSERT_GE(done.size(), 5);
+    Handle h = Open("batches");
+    std::map<QString, int> perBatch;
+    for (const QString& key : Scan(h)) ++perBatch[key.section(u'-', 0, 0)];
+    for (const QString& b : done)
+        EXPECT_EQ(perBatch[b], kBatch) << "reported batch " << b.toStdString();
+    for (const auto& [b, count] : perBatch)
+        EXPECT_EQ(count, kBatch) << "batch " << b.toStdString() << " is all there or not at all";
 }
 
 TEST_P(EngineTest, FixedWidthIndexMatchesWithoutPadding) {

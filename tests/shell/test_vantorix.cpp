@@ -227,15 +227,21 @@ TEST_F(VantorixTest, MinimizedCaptionShowsTheDateOrTheTime) {
     }
 }
 
-TEST_F(VantorixTest, MidnightSwitchesTheWindowToTheNewDay) {
+TEST_F(VantorixTest, MidnightSwitchesTheWindowShowingTodayToTheNewDay) {
     Start();
-    state_.selected = QDate(1995, 12, 1);  // the person browsed away
     host.SetNow(QDateTime(QDate(1996, 1, 5), QTime(23, 59)));
     window_->MinuteTick();
-    EXPECT_EQ(state_.selected, QDate(1995, 12, 1)) << "same day: nothing moves";
+    EXPECT_EQ(state_.selected, QDate(1996, 1, 5));
     host.SetNow(QDateTime(QDate(1996, 1, 6), QTime(0, 0)));
     window_->MinuteTick();
-    EXPECT_EQ(state_.selected, QDate(1996, 1, 6));
+    EXPECT_EQ(state_.selected, QDate(1996, 1, 6)) << "today was shown: the new day is";
+
+    state_.selected = QDate(1995, 12, 1);  // the person browsed away
+    host.SetNow(QDateTime(QDate(1996, 1, 6), QTime(23, 59)));
+    window_->MinuteTick();
+    host.SetNow(QDateTime(QDate(1996, 1, 7), QTime(0, 0)));
+    window_->MinuteTick();
+    EXPECT_EQ(state_.selected, QDate(1995, 12, 1)) << "a day browsed to stays";
 }
 
 TEST_F(VantorixTest, ClosingTheWindowClosesTheDataFiles) {

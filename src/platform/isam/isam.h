@@ -68,6 +68,13 @@ constexpr int ReplaceOnly = 2;  // code 1 when the key does not exist
 // int for integer fields, double for double fields.
 using Fields = QList<QVariant>;
 
+// One record of a batch put (VMXPutMany).
+struct PutItem {
+    QString key;
+    Fields record;
+    int putMode = put::Write;
+};
+
 // What VmxInfo tells about an open file set.
 struct FileInfo {
     qint32 Record_Count = 0;
@@ -106,6 +113,28 @@ class Engine {
     virtual int VMXGet(Handle handle, int index, int operation, const QString& searchKey,
                        QString& foundIndexKey, QString& foundPrimaryKey, Fields& record) = 0;
     virtual int VMXPut(Handle handle, const QString& key, const Fields& record, int putMode) = 0;
+    // Puts many records in one transaction. Each item is put as VMXPut would put it and gets
+    // its own code in `codes`: 0, 1 (replace-only, key missing), 2 (insert-only, key exists) or
+    // 6 (empty key, wrong field count, unknown mode); a refused item does not stop the others.
+    // A storage failure (busy, read-only, disk full, ...) writes none of them: it is returned
+    // and every code is set to it. On code 0 the written records are durable, as after
+    // VMXFlush, and appear to other programs all at once.
+    //
+    // This base version, for engines that only wrap another one, puts the items one by one and
+    // flushes; it is not all-or-nothing. Every backend overrides it.
+    virtual int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes) {
+        codes.clear();
+        for (const PutItem& item : items) {
+            const int c = VMXPut(handle, item.key, item.record, item.putMode);
+            if (c != code::Ok && c != code::NoRecord && c != code::Duplicate &&
+                c != code::InvalidKey) {
+                while (codes.size() < items.size()) codes.push_back(c);
+                return c;
+            }
+            codes.push_back(c);
+        }
+        return VMXFlush(handle);
+    }
     virtual int VMXDelete(Handle handle, const QString& key) = 0;
     // Makes every record written through this handle durable on disk.
     virtual int VMXFlush(Handle handle) = 0;

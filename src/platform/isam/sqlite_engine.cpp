@@ -688,49 +688,73 @@ class SqliteEngine : public Engine {
     int VMXPut(Handle handle, const QString& key, const Fields& record, int putMode) override {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
-        if (key.isEmpty() || record.size() != set->fields.size() || putMode < 0 || putMode > 2)
-            return code::InvalidKey;
+        if (!PutAcceptable(*set, key, record, putMode)) return code::InvalidKey;
 
         int rc = SQLITE_OK;
         sqlite3_stmt* s = PutStatement(*set, putMode, rc);
         if (!s) return MapError(set->db, rc);
         QList<QByteArray> texts;  // owns the bytes bound as static text until the step ends
-        texts.reserve(record.size() * 2 + 2);
         Use use(s);
-        texts.push_back(UpperKey(key));
-        BindText(s, 1, texts.back());
-        texts.push_back(key.toUtf8());
-        BindText(s, 2, texts.back());
-        int param = 3;
-        for (int i = 0; i < set->fields.size(); ++i, ++param) {
-            const FieldFormat& f = set->fields[i];
-            switch (f.type) {
-                case FieldFormat::Integer:
-                    sqlite3_bind_int(s, param, record[i].toInt());
-                    break;
-                case FieldFormat::Double:
-                    sqlite3_bind_double(s, param, record[i].toDouble());
-                    break;
-                case FieldFormat::FixedText:
-                    texts.push_back(
-                        record[i].toString().leftJustified(f.width, u' ', true).toUtf8());
-                    BindText(s, param, texts.back());
-                    break;
-                case FieldFormat::Text:
-                    texts.push_back(record[i].toString().toUtf8());
-                    BindText(s, param, texts.back());
-                    break;
+        BindPut(*set, s, key, record, texts);
+        return WriteStep(*set, s, putMode == put::ReplaceOnly);
+    }
+
+    int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes) override {
+        codes.clear();
+        OpenSet* set = Find(handle);
+        if (!set) {
+            codes.fill(code::BadHandle, items.size());
+            return code::BadHandle;
+        }
+        auto fail = [&](int c) {
+            if (!sqlite3_get_autocommit(set->db)) Exec(set->db, "ROLLBACK");
+            codes.fill(c, items.size());
+            return c;
+        };
+        codes.reserve(items.size());
+        bool any = false;
+        for (const PutItem& item : items) {
+            const bool ok = PutAcceptable(*set, item.key, item.record, item.putMode);
+            codes.push_back(ok ? code::Ok : code::InvalidKey);
+            any = any || ok;
+        }
+        if (!any) return code::Ok;
+
+        int rc = SQLITE_OK;
+        sqlite3_stmt* begin = set->Statement(-20, "BEGIN IMMEDIATE", rc);
+        sqlite3_stmt* commit = begin ? set->Statement(-21, "COMMIT", rc) : nullptr;
+        if (!commit) return fail(MapError(set->db, rc));
+        rc = sqlite3_step(begin);
+        sqlite3_reset(begin);
+        if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
+
+        QList<QByteArray> texts;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (codes[i] != code::Ok) continue;
+            const PutItem& item = items[i];
+            sqlite3_stmt* s = PutStatement(*set, item.putMode, rc);
+            if (!s) return fail(MapError(set->db, rc));
+            Use use(s);
+            BindPut(*set, s, item.key, item.record, texts);
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE) {
+                if (item.putMode == put::ReplaceOnly && sqlite3_changes(set->db) == 0)
+                    codes[i] = code::NoRecord;
+            } else if ((rc & 0xff) == SQLITE_CONSTRAINT && item.putMode == put::InsertOnly) {
+                // Only this statement is undone; the transaction goes on.
+                codes[i] = code::Duplicate;
+            } else {
+                sqlite3_reset(s);
+                return fail(MapError(set->db, rc));
             }
         }
-        for (int i = 0; i < set->fields.size(); ++i) {
-            if (set->fields[i].indexWidth < 0) continue;
-            QString value = record[i].toString();
-            if (set->fields[i].type == FieldFormat::FixedText)
-                value = value.leftJustified(set->fields[i].width, u' ', true);
-            texts.push_back(set->IndexKey(i + 1, value));
-            BindText(s, param++, texts.back());
-        }
-        return WriteStep(*set, s, putMode == put::ReplaceOnly);
+        rc = sqlite3_step(commit);
+        sqlite3_reset(commit);
+        if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
+        set->dirty = true;
+        g_writeStamp.fetch_add(1, std::memory_order_relaxed);
+        // Durable before the caller is told: the whole batch, never a part of it.
+        return Sync(*set);
     }
 
     int VMXDelete(Handle handle, const QString& key) override {
@@ -748,21 +772,7 @@ class SqliteEngine : public Engine {
     int VMXFlush(Handle handle) override {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
-        if (!set->dirty) return code::Ok;
-        if (set->wal) {
-            // Commits in the log are written but not synced (synchronous=NORMAL); syncing the
-            // log makes every one of them durable without a checkpoint.
-            sqlite3_file* log = nullptr;
-            if (sqlite3_file_control(set->db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) ==
-                    SQLITE_OK &&
-                log && log->pMethods) {
-                const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
-                if (rc != SQLITE_OK) return MapError(set->db, rc);
-            }
-        }
-        // With the rollback journal every commit is already synced (synchronous=FULL).
-        set->dirty = false;
-        return code::Ok;
+        return Sync(*set);
     }
 
     int VmxBof(Handle handle, int) override { return Position(handle, Cursor::BeforeFirst); }
@@ -880,6 +890,71 @@ class SqliteEngine : public Engine {
     }
 
   private:
+    // Makes every commit of the set durable.
+    int Sync(OpenSet& set) {
+        if (!set.dirty) return code::Ok;
+        if (set.wal) {
+            // Commits in the log are written but not synced (synchronous=NORMAL); syncing the
+            // log makes every one of them durable without a checkpoint.
+            sqlite3_file* log = nullptr;
+            if (sqlite3_file_control(set.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) ==
+                    SQLITE_OK &&
+                log && log->pMethods) {
+                const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+                if (rc != SQLITE_OK) return MapError(set.db, rc);
+            }
+        }
+        // With the rollback journal every commit is already synced (synchronous=FULL).
+        set.dirty = false;
+        return code::Ok;
+    }
+
+    static bool PutAcceptable(const OpenSet& set, const QString& key, const Fields& record,
+                              int putMode) {
+        return !key.isEmpty() && record.size() == set.fields.size() && putMode >= 0 && putMode <= 2;
+    }
+
+    // Binds key, fields and index columns of a put; `texts` owns the bytes bound as static
+    // text until the statement has run.
+    static void BindPut(const OpenSet& set, sqlite3_stmt* s, const QString& key,
+                        const Fields& record, QList<QByteArray>& texts) {
+        texts.clear();
+        texts.reserve(record.size() * 2 + 2);
+        texts.push_back(UpperKey(key));
+        BindText(s, 1, texts.back());
+        texts.push_back(key.toUtf8());
+        BindText(s, 2, texts.back());
+        int param = 3;
+        for (int i = 0; i < set.fields.size(); ++i, ++param) {
+            const FieldFormat& f = set.fields[i];
+            switch (f.type) {
+                case FieldFormat::Integer:
+                    sqlite3_bind_int(s, param, record[i].toInt());
+                    break;
+                case FieldFormat::Double:
+                    sqlite3_bind_double(s, param, record[i].toDouble());
+                    break;
+                case FieldFormat::FixedText:
+                    texts.push_back(
+                        record[i].toString().leftJustified(f.width, u' ', true).toUtf8());
+                    BindText(s, param, texts.back());
+                    break;
+                case FieldFormat::Text:
+                    texts.push_back(record[i].toString().toUtf8());
+                    BindText(s, param, texts.back());
+                    break;
+            }
+        }
+        for (int i = 0; i < set.fields.size(); ++i) {
+            if (set.fields[i].indexWidth < 0) continue;
+            QString value = record[i].toString();
+            if (set.fields[i].type == FieldFormat::FixedText)
+                value = value.leftJustified(set.fields[i].width, u' ', true);
+            texts.push_back(set.IndexKey(i + 1, value));
+            BindText(s, param++, texts.back());
+        }
+    }
+
     OpenSet* Find(Handle handle) {
         auto it = sets_.find(handle);
         return it == sets_.end() ? nullptr : it->second.get();

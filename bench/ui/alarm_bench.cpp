@@ -1,0 +1,212 @@
+// The alarm lookup of one minute tick (the Alarm_Time index read for the minute's key, op 1
+// then op 2 + 32 while it answers 0) must cost the same with 1,000,000 appointments in the file
+// as with 1,000.
+//
+// Both sets hold the same 1,000 appointments on ten shared days, where the looked-up minutes
+// are; the large set adds its other records on the days before and after. The line
+// "alarm_lookup: ours X, baseline Y, ratio R" gives the large set (ours) against the small one
+// (baseline), each the median over rounds of a block of lookups at the same random minutes;
+// target 2. An info line gives the catch-up of a tick a whole day late (1,440 lookups).
+//
+//   alarm_bench [large record count] [--keep DIR]
+//
+// The files are written through the engine's batch put (VMXPutMany), 20,000 records a batch:
+// about 95 s for the default 1,000,000 in a Debug build. With --keep they are left in DIR and
+// reused by the next run.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "platform/text/datetext.h"
+#include "shell/alarms.h"
+#include "store/access.h"
+#include "store/records.h"
+
+using namespace oravel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QDate kFirstShared(1996, 2, 10);
+constexpr int kSharedDays = 10;
+constexpr int kApptsPerSharedDay = 100;  // every 9 minutes from 06:00
+constexpr int kSmallCount = kSharedDays * kApptsPerSharedDay;
+constexpr int kFillerPerDay = 190;  // every 5 minutes from 06:00
+constexpr int kBatch = 20000;
+constexpr int kRounds = 31;
+constexpr int kLookupsPerRound = 400;
+
+bool g_failed = false;
+
+void Error(const QString& what) {
+    std::printf("error: %s\n", qPrintable(what));
+    g_failed = true;
+}
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+ApptRecord Appt(const QDate& day, int minutes, int n) {
+    static const char* leads[] = {"00:00", "00:15", "00:30", "01:00"};
+    ApptRecord r;
+    BlankAppt(r);
+    r.Type = ApptType::Appt;
+    r.Date = StoredDate(day);
+    r.Start_Time = StoredTime(QTime(minutes / 60, minutes % 60), 0);
+    r.End_Time = StoredTime(QTime(minutes / 60, minutes % 60).addSecs(1800), 0);
+    r.Description = QStringLiteral("Appointment %1 with a description of some length").arg(n);
+    r.Notes = n % 4 == 0 ? QStringLiteral("notes of the appointment, a line or two of text") : "";
+    r.Lead_Time = QString::fromLatin1(leads[n % 4]);
+    r.Alarm_Time = ApptAlarmKey(r);
+    return r;
+}
+
+bool InShared(const QDate& d) { return d >= kFirstShared && d < kFirstShared.addDays(kSharedDays); }
+
+bool Fill(isam::Engine& engine, isam::Handle handle, int count) {
+    QList<isam::PutItem> batch;
+    QList<int> codes;
+    auto flush = [&] {
+        if (batch.isEmpty()) return true;
+        const int c = engine.VMXPutMany(handle, batch, codes);
+        const bool ok = c == isam::code::Ok &&
+                        std::all_of(codes.begin(), codes.end(), [](int x) { return x == 0; });
+        if (!ok) Error(QStringLiteral("batch put: code %1").arg(c));
+        batch.clear();
+        return ok;
+    };
+    auto add = [&](const ApptRecord& r) {
+        batch.push_back({ApptRecordKey(r), ToFields(r), isam::put::Write});
+        return batch.size() < kBatch || flush();
+    };
+    int written = 0, n = 0;
+    for (int d = 0; d < kSharedDays; ++d)
+        for (int i = 0; i < kApptsPerSharedDay; ++i, ++written, ++n)
+            if (!add(Appt(kFirstShared.addDays(d), 6 * 60 + i * 9, n))) return false;
+    const int fillerDays = (count - written) / kFillerPerDay + 1;
+    QDate day = kFirstShared.addDays(-fillerDays / 2);
+    int slot = 0;
+    for (; written < count; ++written, ++n) {
+        while (InShared(day)) day = day.addDays(1);
+        if (!add(Appt(day, 6 * 60 + slot * 5, n))) return false;
+        if (++slot == kFillerPerDay) {
+            slot = 0;
+            day = day.addDays(1);
+        }
+    }
+    return flush();
+}
+
+isam::Handle Open(isam::Engine& engine, const QString& dir, int count) {
+    QDir().mkpath(dir);
+    const QString appt = dir + "/appt";
+    const bool exists = engine.FileSetExists(appt);
+    if (!exists) engine.VMXCreate(appt, 125, 8192, 0, 0, kApptFormat);
+    isam::Handle handle = isam::kNoHandle;
+    if (engine.VMXOpen(appt, 0, isam::Read_Write_Shared, handle) != isam::code::Ok) {
+        Error("cannot open the set in " + dir);
+        return isam::kNoHandle;
+    }
+    if (exists) {
+        isam::FileInfo info;
+        engine.VmxInfo(handle, info);
+        if (info.Record_Count == count) {
+            std::printf("info: reusing the %d-record file in %s\n", count, qPrintable(dir));
+            return handle;
+        }
+        Error(QStringLiteral("%1 holds a file of another size; remove it").arg(dir));
+        return isam::kNoHandle;
+    }
+    const auto start = Clock::now();
+    if (!Fill(engine, handle, count)) return isam::kNoHandle;
+    std::printf("info: wrote %d records through the batch put in %.1f s\n", count, Seconds(start));
+    return handle;
+}
+
+double Median(std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int large = 1000000;
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--keep" && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else
+            large = std::max(2 * kSmallCount, arg.toInt());
+    }
+    SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto begin = Clock::now();
+    QTemporaryDir scratch(QDir::tempPath() + "/oravel-alarms-XXXXXX");
+    const QString root = keep.isEmpty() ? scratch.path() : keep;
+    std::printf("info: large set %d appointments, small set %d\n", large, kSmallCount);
+
+    auto engine = isam::CreateSqliteEngine();
+    ScriptedHost host;
+    CalendarFiles smallFiles(*engine, host), bigFiles(*engine, host);
+    smallFiles.appt = Open(*engine, root + "/small", kSmallCount);
+    bigFiles.appt = Open(*engine, root + QStringLiteral("/large%1").arg(large), large);
+    if (smallFiles.appt == isam::kNoHandle || bigFiles.appt == isam::kNoHandle) return 1;
+
+    // Random minutes of the shared days, from 05:00 (lead times) to 21:00.
+    const qint64 firstMinute = MinuteNumber(QDateTime(kFirstShared, QTime(5, 0)));
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> dayOf(0, kSharedDays - 1), minuteOf(0, 16 * 60);
+    auto run = [&](CalendarFiles& files, const std::vector<QString>& keys, int& rung) {
+        const auto start = Clock::now();
+        for (const QString& key : keys) rung += int(FindAlarmsAt(files, key).size());
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+               double(keys.size());
+    };
+
+    std::vector<double> ours, base;
+    int rungSmall = 0, rungBig = 0;
+    for (int round = -1; round < kRounds; ++round) {  // round -1 is not measured
+        std::vector<QString> keys;
+        for (int i = 0; i < kLookupsPerRound; ++i)
+            keys.push_back(AlarmKeyOfMinute(firstMinute + dayOf(random) * 1440 + minuteOf(random)));
+        double o, b;
+        if (round % 2) {
+            o = run(bigFiles, keys, rungBig);
+            b = run(smallFiles, keys, rungSmall);
+        } else {
+            b = run(smallFiles, keys, rungSmall);
+            o = run(bigFiles, keys, rungBig);
+        }
+        if (round < 0) continue;
+        ours.push_back(o);
+        base.push_back(b);
+    }
+    if (rungSmall != rungBig) Error("the two sets ring different alarms");
+    std::printf("info: %d alarms found over %d lookups a set\n", rungBig,
+                (kRounds + 1) * kLookupsPerRound);
+    const double o = Median(ours), b = Median(base), ratio = b > 0 ? o / b : 0;
+    std::printf("alarm_lookup: ours %.1f us, baseline %.1f us, ratio %.2f\n", o, b, ratio);
+    if (ratio > 2.0) std::printf("info: alarm_lookup is over its target of 2\n");
+
+    // A tick a whole day late looks up every minute of the day.
+    const auto dayStart = Clock::now();
+    int rungDay = 0;
+    for (int m = 0; m < 1440; ++m)
+        rungDay += int(FindAlarmsAt(bigFiles, AlarmKeyOfMinute(firstMinute + m)).size());
+    std::printf("info: a day-late tick on the large set: 1440 lookups, %d alarms, %.1f ms\n",
+                rungDay, Seconds(dayStart) * 1000);
+
+    engine->VMXClose(smallFiles.appt);
+    engine->VMXClose(bigFiles.appt);
+    std::printf("info: total %.1f s\n", Seconds(begin));
+    return g_failed ? 1 : 0;
+}

@@ -1,0 +1,244 @@
+// The import of a comma-separated file into a telephone book, against the sqlite3 tool's own
+// `.import` of the same file into a table of the file's ten columns. Each comparison prints
+//     NAME: ours X, baseline Y, ratio R
+// (X and Y in ms, R = X / Y); every other line starts with "info:" or "error:".
+//
+//   import_csv_<n>_one_transaction   ours: the whole file as one batch (one transaction, made
+//                                    durable once); the tool: `.import`, which wraps the file in
+//                                    one transaction. Target 2.
+//   import_csv_<n>_batches           ours as the window runs it: one durable transaction per
+//                                    batch of 256 entries, window events between batches; the
+//                                    tool as above. For information: the tool cannot commit
+//                                    more often inside one `.import`.
+//
+// Both sides write the same WAL journal and make their commits durable the same way: the
+// engine syncs the log after each batch, the tool runs with synchronous=FULL, whose commit syncs
+// the log. Ours is timed from opening the file to the last entry durable (reading, decoding,
+// building the entries, writing); the tool from its start to its exit, the table made before.
+// Figures are medians over rounds that alternate which side goes first, each on new files.
+// Options: --lines N (default 100000), --rounds R (default 3), --dir DIR (scratch directory,
+// beside the program by default), --keep.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "../bench_support.h"
+#include "contacts/ascii_import.h"
+#include "platform/host/scripted_host.h"
+#include "platform/isam/isam.h"
+#include "store/access.h"
+#include "store/records.h"
+
+namespace {
+
+using namespace oravel;
+using namespace oravel::bench;
+
+void Report(const QString& name, double ours, double baseline, double target) {
+    const double ratio = ours / baseline;
+    std::printf("%s: ours %.1f ms, baseline %.1f ms, ratio %.2f\n", qPrintable(name), ours,
+                baseline, ratio);
+    if (target > 0 && ratio > target)
+        std::printf("info: %s is over its target of %.1f\n", qPrintable(name), target);
+    std::fflush(stdout);
+}
+
+// Ten fields a line, the awkward ones quoted: commas, doubled quotes, a line break now and then.
+QByteArray MakeCsv(int lines) {
+    static const char* const kCities[] = {"Springfield", "Riverton", "Fairview", "Madison",
+                                          "Georgetown"};
+    static const char* const kStates[] = {"IL", "OR", "TX", "WI", "KY"};
+    QByteArray csv;
+    csv.reserve(qsizetype(lines) * 130);
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += "Last" + n + ",First" + n + ",\"Company " + n + ", Inc.\"," + n +
+               " Main Street," + kCities[i % 5] + "," + kStates[i % 5] + "," +
+               QByteArray::number(10000 + i % 90000) + ",555-" +
+               QByteArray::number(1000 + i % 9000) + ",person" + n + "@example.com,";
+        if (i % 10 == 0) {
+            csv += "\"Met at the \"\"fair\"\",\nfollow up\"";
+        } else {
+            csv += "Note " + n;
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+ColumnMap TenColumns() {
+    ColumnMap map;
+    const int targets[10] = {10, 11, 2, 4, 6, 7, 8, 18, 28, 24};
+    for (int c = 0; c < 10; ++c) map.Map(c + 1, targets[c]);
+    return map;
+}
+
+double RunOurs(const QString& dir, const QString& csvPath, int lines, int batchSize) {
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    auto engine = isam::CreateSqliteEngine();
+    ScriptedHost host;
+    CalendarFiles files(*engine, host);
+    files.place.dataDir = NormalizeDir(dir);
+    const QString set = files.place.dataDir + kPhoneSet;
+    if (engine->VMXCreate(set, 0, 0, 0, 0, kPhoneFormat) != 0) Fail("cannot create " + set);
+    if (engine->VMXOpen(set, 0, isam::Read_Write_Shared, files.phone) != 0)
+        Fail("cannot open " + set);
+
+    ImportOptions options;
+    options.map = TenColumns();
+    options.batchSize = batchSize;
+    const auto start = Clock::now();
+    const ImportOutcome out = ImportAsciiFile(files, files.phone, csvPath, options);
+    const double ms = Millis(start);
+    if (out.written != lines || !out.unreadable.isEmpty() || !out.notWritten.isEmpty())
+        Fail(QString("ours wrote %1 of %2 entries").arg(out.written).arg(lines));
+    isam::FileInfo info;
+    engine->VmxInfo(files.phone, info);
+    if (info.Record_Count != lines) Fail("ours stored " + QString::number(info.Record_Count));
+    engine->VMXClose(files.phone);
+    return ms;
+}
+
+// Where ours spends its time: reading the file alone, then reading and building the entries.
+void Breakdown(const QString& csvPath, int lines) {
+    const ColumnMap map = TenColumns();
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto start = Clock::now();
+        AsciiReader reader(Delimiter::Comma);
+        if (!reader.Open(csvPath)) Fail("cannot read " + csvPath);
+        int records = 0;
+        qsizetype fields = 0;
+        while (reader.Next() == AsciiReader::Status::Record) {
+            ++records;
+            if (pass == 1) fields += ToFields(ImportedEntry(reader.Fields(), map, QString())).size();
+        }
+        if (records != lines) Fail(QString("read %1 of %2 lines").arg(records).arg(lines));
+        std::printf("info: %s %.1f ms\n",
+                    pass == 0 ? "reading the file alone" : "reading and building the entries",
+                    Millis(start));
+        (void)fields;
+    }
+}
+
+// The engine alone: the same entries, built beforehand, put as one batch.
+void EngineAlone(const QString& dir, const QString& csvPath, int lines) {
+    QList<isam::PutItem> items;
+    AsciiReader reader(Delimiter::Comma);
+    if (!reader.Open(csvPath)) Fail("cannot read " + csvPath);
+    const ColumnMap map = TenColumns();
+    while (reader.Next() == AsciiReader::Status::Record) {
+        const PhoneRecord r = ImportedEntry(reader.Fields(), map, QString());
+        items.push_back({r.Name_as_Listed, ToFields(r), isam::put::Write});
+    }
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    auto engine = isam::CreateSqliteEngine();
+    const QString set = dir + "/" + kPhoneSet;
+    isam::Handle h = isam::kNoHandle;
+    if (engine->VMXCreate(set, 0, 0, 0, 0, kPhoneFormat) != 0 ||
+        engine->VMXOpen(set, 0, isam::Read_Write_Shared, h) != 0)
+        Fail("cannot create " + set);
+    QList<int> codes;
+    const auto start = Clock::now();
+    if (engine->VMXPutMany(h, items, codes) != 0) Fail("the batch put failed");
+    std::printf("info: the engine alone putting the %d entries as one batch %.1f ms\n", lines,
+                Millis(start));
+    engine->VMXClose(h);
+}
+
+QByteArray RunTool(const QString& db, const QByteArray& script) {
+    QProcess tool;
+    tool.start("sqlite3", {"-batch", "-bail", db});
+    if (!tool.waitForStarted()) Fail("cannot start sqlite3");
+    tool.write(script);
+    tool.closeWriteChannel();
+    tool.waitForFinished(-1);
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        Fail("sqlite3: " + QString::fromUtf8(tool.readAllStandardError()));
+    return tool.readAllStandardOutput();
+}
+
+double RunBaseline(const QString& dir, const QString& csvPath, int lines) {
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString db = dir + "/baseline.db";
+    RunTool(db,
+            "PRAGMA journal_mode=WAL;\n"
+            "CREATE TABLE t(c1 TEXT, c2 TEXT, c3 TEXT, c4 TEXT, c5 TEXT, c6 TEXT, c7 TEXT, "
+            "c8 TEXT, c9 TEXT, c10 TEXT);\n");
+    const auto start = Clock::now();
+    RunTool(db, "PRAGMA synchronous=FULL;\n.import --csv '" + csvPath.toUtf8() + "' t\n");
+    const double ms = Millis(start);
+    const QByteArray count = RunTool(db, "SELECT count(*) FROM t;\n").trimmed();
+    if (count.toInt() != lines) Fail("the tool stored " + QString::fromUtf8(count));
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int lines = 100000;
+    int rounds = 3;
+    QString base = QCoreApplication::applicationDirPath();
+    bool keep = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--lines" && i + 1 < args.size())
+            lines = args[++i].toInt();
+        else if (args[i] == "--rounds" && i + 1 < args.size())
+            rounds = args[++i].toInt();
+        else if (args[i] == "--dir" && i + 1 < args.size())
+            base = args[++i];
+        else if (args[i] == "--keep")
+            keep = true;
+        else
+            Fail("unknown option " + args[i]);
+    }
+    if (lines < 1 || rounds < 1) Fail("--lines and --rounds must be positive");
+
+    const QString scratch = QDir(base).filePath(
+        QString("import-bench-scratch-%1").arg(QCoreApplication::applicationPid()));
+    if (!QDir().mkpath(scratch)) Fail("cannot create " + scratch);
+    const QString csvPath = scratch + "/contacts.csv";
+    {
+        QFile csv(csvPath);
+        const QByteArray content = MakeCsv(lines);
+        if (!csv.open(QIODevice::WriteOnly) || csv.write(content) != content.size())
+            Fail("cannot write " + csvPath);
+        std::printf("info: %d lines of ten fields, %.1f MB, every tenth with a quoted line break\n",
+                    lines, content.size() / 1e6);
+    }
+
+    const QString size = lines % 1000 == 0 ? QString("%1k").arg(lines / 1000)
+                                           : QString::number(lines);
+    const auto total = Clock::now();
+    Breakdown(csvPath, lines);
+    EngineAlone(scratch + "/engine", csvPath, lines);
+    struct Mode {
+        QString name;
+        int batchSize;
+        double target;
+    };
+    const Mode modes[] = {{"import_csv_" + size + "_one_transaction", lines, 2.0},
+                          {"import_csv_" + size + "_batches", ImportOptions().batchSize, 0}};
+    for (const Mode& mode : modes) {
+        std::vector<double> ours, baseline;
+        for (int r = 0; r < rounds; ++r) {
+            const bool oursFirst = r % 2 == 0;
+            if (!oursFirst) baseline.push_back(RunBaseline(scratch + "/tool", csvPath, lines));
+            ours.push_back(RunOurs(scratch + "/ours", csvPath, lines, mode.batchSize));
+            if (oursFirst) baseline.push_back(RunBaseline(scratch + "/tool", csvPath, lines));
+        }
+        Report(mode.name, Median(ours), Median(baseline), mode.target);
+    }
+    std::printf("info: total %.1f s\n", Millis(total) / 1000);
+    if (!keep) QDir(scratch).removeRecursively();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "shell/alert.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace oravel {
+
+Alert::Alert(CalendarFiles& files, QWidget* parent) : QDialog(parent), files_(files) {
+    setObjectName("Alert");
+    setWindowTitle("An Alarm Has Occurred!");
+    setModal(true);
+    // Topmost, so that an alarm is seen above other programs' windows.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    auto* layout = new QVBoxLayout(this);
+    message_ = new QLabel(this);
+    message_->setObjectName("AlertMsg");
+    message_->setFrameShape(QFrame::Panel);
+    message_->setFrameShadow(QFrame::Sunken);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    message_->setMinimumWidth(300);
+    message_->setMargin(8);
+    layout->addWidget(message_);
+
+    auto* buttons = new QHBoxLayout;
+    ok_ = new QPushButton("OK", this);
+    ok_->setObjectName("Command1");
+    ok_->setDefault(true);  // Enter closes the window
+    snooze_ = new QPushButton("Snooze", this);
+    snooze_->setObjectName("Command2");
+    snooze_->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(snooze_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(snooze_, &QPushButton::clicked, this, &Alert::Snooze);
+}
+
+void Alert::SetMessage(const QString& text) { message_->setText(text); }
+
+void Alert::Snooze() {
+    // A failed write leaves the old alarm; the window closes anyway.
+    SnoozeAlarm(files_, tag_, files_.host.Now());
+    accept();
+}
+
+void Alert::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    raise();
+    activateWindow();
+}
+
+AlertShower AlertWindowShower(CalendarFiles& files, QWidget* parent) {
+    return [&files, parent](const QString& text, const QString& apptKey) {
+        Alert alert(files, parent);
+        alert.SetMessage(text);
+        alert.SetTag(apptKey);
+        files.host.ShowModal(alert, [&alert] { return alert.exec(); });
+    };
+}
+
+}  // namespace oravel

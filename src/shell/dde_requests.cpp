@@ -1,0 +1,349 @@
+#include "shell/dde_requests.h"
+
+#include "schedule/recurrence.h"
+#include "shell/main_state.h"
+#include "store/calendar_sets.h"
+#include "store/record_ops.h"
+
+namespace oravel {
+
+namespace {
+
+namespace code = isam::code;
+namespace op = isam::op;
+
+// Marks a request as running for as long as it lives.
+class RunningFlag {
+  public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+DdeOutcome Accepted(int written = 0) {
+    DdeOutcome outcome;
+    outcome.accepted = true;
+    outcome.written = written;
+    return outcome;
+}
+
+QString ReadOnlyMessage() { return QStringLiteral("The calendar set is open read-only."); }
+
+QString StorageMessage(int result) {
+    return DbErrorText(result) + QStringLiteral(" (code %1)").arg(result);
+}
+
+QString PreferredNumber(const PhoneRecord& r) {
+    switch (r.Dial_Number) {
+        case 2:
+            return r.Home_Phone;
+        case 3:
+            return r.Car_Phone;
+        case 4:
+            return r.Fax_Phone;
+        case 5:
+            return r.Pager_Phone;
+        case 6:
+            return r.Other_Phone;
+        default:
+            return r.Business_Phone;
+    }
+}
+
+// Reads every record of `handle` from its first one (or the one record under `key` when
+// `exact`), handing each to `visit`, which returns false to stop. The engine's last code: 0
+// or 1 when the walk ended normally.
+template <typename Visit>
+int WalkFile(CalendarFiles& files, isam::Handle handle, bool exact, const QString& key,
+             Visit&& visit) {
+    QString indexKey, primaryKey;
+    isam::Fields fields;
+    if (exact) {
+        const int result =
+            GetRecord(files, handle, 0, op::Exact, key, indexKey, primaryKey, fields);
+        if (result == code::Ok) visit(primaryKey, fields);
+        return result;
+    }
+    int result = RetryWhileBusy(files.host, [&] { return files.engine.VmxBof(handle); });
+    if (result != code::Ok) return result;
+    while ((result = GetRecord(files, handle, 0, op::Next, {}, indexKey, primaryKey, fields)) ==
+           code::Ok) {
+        if (!visit(primaryKey, fields)) return code::Ok;
+    }
+    return result;
+}
+
+}  // namespace
+
+DdeRequests::DdeRequests(CalendarFiles& files, const int* timeStyle,
+                         const CategoryFilter* phoneFilter, DdeHooks hooks)
+    : files_(files), timeStyle_(timeStyle), phoneFilter_(phoneFilter), hooks_(std::move(hooks)) {}
+
+DdeRequests::DdeRequests(MainState& state, DdeHooks hooks)
+    : DdeRequests(state.files, &state.timeStyle, &state.phoneFilter, std::move(hooks)) {}
+
+DdeParseOptions DdeRequests::Options() const {
+    DdeParseOptions options;
+    options.timeStyle = timeStyle_ ? *timeStyle_ : 0;
+    options.today = files_.host.Now().date();
+    options.repeatTypes = RepeatTypes();
+    return options;
+}
+
+DdeOutcome DdeRequests::Refuse(const QString& message) {
+    DdeOutcome outcome;
+    outcome.message = message;
+    return outcome;
+}
+
+DdeOutcome DdeRequests::Run(DdeItem item, const QString& text) {
+    switch (item) {
+        case DdeItem::ADDE:
+            return AddAppointment(text);
+        case DdeItem::TDDE:
+            return AddToDo(text);
+        case DdeItem::PDDE:
+            return AddListing(text);
+        case DdeItem::SearchDDE:
+            return Search(text);
+    }
+    return Refuse(QStringLiteral("Unknown item."));
+}
+
+DdeOutcome DdeRequests::AddAppointment(const QString& text) {
+    if (text.isEmpty()) return Accepted();
+    if (running_) return Refuse(QString::fromLatin1(kDdeBusyMessage));
+    const RunningFlag running(running_);
+
+    ApptRequest request;
+    if (QString error = ParseApptRequest(text, Options(), request); !error.isEmpty())
+        return Refuse(error);
+    if (files_.appt == isam::kNoHandle) return Refuse(QStringLiteral("No calendar set is open."));
+    if (isam::IsReadOnlyMode(files_.dbMode)) return Refuse(ReadOnlyMessage());
+
+    const ApptRecord& r = request.record;
+    if (request.writeMode == isam::put::InsertOnly &&
+        IsTimeSlotTaken(files_, request.first, request.start)) {
+        const QString message = r.Type == ApptType::DayTitle
+                                    ? QStringLiteral("You already have a DayTitle on: ") + r.Date
+                                    : QStringLiteral("You already have an appointment on: ") +
+                                          r.Date + QStringLiteral(" at ") + r.Start_Time;
+        files_.host.Message(message, MsgStyle::Information);
+        DdeOutcome outcome = Refuse(message);
+        outcome.shown = true;
+        return outcome;
+    }
+
+    const SeriesResult series =
+        SaveAppointmentSeries(files_, r, request.repeatType, 0, request.first, request.through,
+                              request.start, request.writeMode);
+    DdeOutcome outcome;
+    outcome.written = series.written;
+    if (series.written > 0 && hooks_.appointmentsChanged) hooks_.appointmentsChanged();
+    if (series.refused) {
+        outcome.message = QStringLiteral("The repeat type cannot be stored.");
+    } else if (series.firstCode != code::Ok) {
+        outcome.message = StorageMessage(series.firstCode);
+    } else if (series.code != code::Ok) {
+        outcome.message = StorageMessage(series.code);
+    } else {
+        outcome.accepted = true;
+    }
+    return outcome;
+}
+
+DdeOutcome DdeRequests::AddToDo(const QString& text) {
+    if (text.isEmpty()) return Accepted();
+    if (running_) return Refuse(QString::fromLatin1(kDdeBusyMessage));
+    const RunningFlag running(running_);
+
+    TodoRequest request;
+    if (QString error = ParseTodoRequest(text, Options(), request); !error.isEmpty())
+        return Refuse(error);
+    if (files_.todo == isam::kNoHandle) return Refuse(QStringLiteral("No calendar set is open."));
+    if (isam::IsReadOnlyMode(files_.dbMode)) return Refuse(ReadOnlyMessage());
+
+    const SeriesResult series = SaveToDoSeries(files_, request.record, request.repeatType, 0,
+                                               request.first, request.through, request.writeMode);
+    DdeOutcome outcome;
+    outcome.written = series.written;
+    if (series.written > 0 && hooks_.toDosChanged) hooks_.toDosChanged();
+    if (series.refused) {
+        outcome.message = QStringLiteral("The repeat type cannot be stored.");
+    } else if (series.firstCode == code::Duplicate) {
+        outcome.message =
+            QStringLiteral("You already have this to-do item on: ") + request.record.Date;
+    } else if (series.firstCode != code::Ok) {
+        outcome.message = StorageMessage(series.firstCode);
+    } else if (series.code != code::Ok) {
+        outcome.message = StorageMessage(series.code);
+    } else {
+        outcome.accepted = true;
+    }
+    return outcome;
+}
+
+DdeOutcome DdeRequests::AddListing(const QString& text) {
+    if (text.isEmpty()) return Accepted();
+    if (running_) return Refuse(QString::fromLatin1(kDdeBusyMessage));
+    const RunningFlag running(running_);
+
+    PhoneRecord r;
+    if (QString error = ParsePhoneRequest(text, r); !error.isEmpty()) return Refuse(error);
+    if (files_.phone == isam::kNoHandle)
+        return Refuse(QStringLiteral("No telephone book is open."));
+    if (isam::IsReadOnlyMode(files_.dbMode)) return Refuse(ReadOnlyMessage());
+
+    // Insert only: a listing of the same name is somebody's own entry, never overwritten
+    // from outside.
+    const QString key = PhoneRecordKey(r);
+    const int result = PutRecord(files_, files_.phone, key, ToFields(r), isam::put::InsertOnly);
+    if (result == code::Duplicate) {
+        return Refuse(QStringLiteral("There is already a listing named \"") + key +
+                      QStringLiteral("\" in the ") +
+                      (files_.place.shownBook == kYellowPages ? QStringLiteral("Yellow Pages.")
+                                                              : QStringLiteral("White Pages.")));
+    }
+    if (result != code::Ok) return Refuse(StorageMessage(result));
+    FlushFile(files_, files_.phone);
+    if (hooks_.listingsChanged) hooks_.listingsChanged();
+    return Accepted(1);
+}
+
+DdeOutcome DdeRequests::Search(const QString& text) {
+    if (text.isEmpty()) {
+        DdeOutcome outcome = Accepted();
+        outcome.result = result_;
+        return outcome;
+    }
+    if (running_) return Refuse(QString::fromLatin1(kDdeBusyMessage));
+    const RunningFlag running(running_);
+
+    result_.clear();
+    SearchRequest request;
+    DdeOutcome outcome;
+    if (QString error = ParseSearchRequest(text, request); !error.isEmpty()) {
+        outcome = Refuse(error);
+    } else if (request.in == SearchIn::Appointments || request.in == SearchIn::ToDos) {
+        outcome = SearchRecords(request);
+    } else {
+        outcome = SearchBook(request);
+    }
+    // A refused search leaves no result of an earlier one behind.
+    if (!outcome.accepted) result_.clear();
+    if (result_.isEmpty()) result_ = QString::fromLatin1(kNothingFound);
+    outcome.result = result_;
+    return outcome;
+}
+
+DdeOutcome DdeRequests::SearchRecords(const SearchRequest& request) {
+    const bool appts = request.in == SearchIn::Appointments;
+    const isam::Handle handle = appts ? files_.appt : files_.todo;
+    if (handle == isam::kNoHandle) return Refuse(QStringLiteral("No calendar set is open."));
+
+    QString lastKey;
+    bool tooLong = false;
+    const bool exact = request.field == -1;
+    const int result = WalkFile(
+        files_, handle, exact, request.text, [&](const QString& key, const isam::Fields& fields) {
+            QStringList values;
+            bool match = exact;
+            if (appts) {
+                ApptRecord r;
+                FromFields(fields, r);
+                if (!exact) {
+                    match = SearchMatches(
+                        request.field == 0 ? ApptSearchText(r) : ApptFieldText(r, request.field),
+                        request.text);
+                }
+                if (match) {
+                    for (int n : request.returned) values << ApptFieldText(r, n);
+                }
+            } else {
+                TodoRecord r;
+                FromFields(fields, r);
+                if (!exact) {
+                    match = SearchMatches(
+                        request.field == 0 ? TodoSearchText(r) : TodoFieldText(r, request.field),
+                        request.text);
+                }
+                if (match) {
+                    for (int n : request.returned) values << TodoFieldText(r, n);
+                }
+            }
+            if (!match) return true;
+            lastKey = key;
+            result_ += SearchResultLine(values);
+            tooLong = result_.size() > kMaxResultLength;
+            return !tooLong;
+        });
+    if (tooLong) {
+        return Refuse(
+            QStringLiteral("The search found more than one result can hold; search for more."));
+    }
+    if (result != code::Ok && result != code::NoRecord) return Refuse(StorageMessage(result));
+    if (request.action.isEmpty() && !lastKey.isEmpty()) {
+        const auto& open = appts ? hooks_.openAppointment : hooks_.openToDo;
+        if (open) open(lastKey);
+    }
+    return Accepted();
+}
+
+DdeOutcome DdeRequests::SearchBook(const SearchRequest& request) {
+    const int book = request.in == SearchIn::YellowPages ? kYellowPages : kWhitePages;
+    int shown = code::Ok;
+    if (hooks_.showBook) {
+        shown = hooks_.showBook(book);
+    } else if (files_.place.shownBook != book || files_.phone == isam::kNoHandle) {
+        shown = ShowBook(files_, book);
+    }
+    if (shown != code::Ok) return Refuse(StorageMessage(shown));
+    if (files_.phone == isam::kNoHandle)
+        return Refuse(QStringLiteral("No telephone book is open."));
+
+    const bool list = request.action == QLatin1String("1");
+    const bool filtering = phoneFilter_ && phoneFilter_->Active();
+    bool tooLong = false;
+    std::optional<PhoneRecord> first;
+    const int result =
+        WalkFile(files_, files_.phone, false, {}, [&](const QString&, const isam::Fields& fields) {
+            PhoneRecord r;
+            FromFields(fields, r);
+            if (filtering && !phoneFilter_->Passes(r.Categories)) return true;
+            if (!SearchMatches(
+                    request.field == 0 ? PhoneSearchText(r) : PhoneFieldText(r, request.field),
+                    request.text)) {
+                return true;
+            }
+            if (!list) {
+                first = r;
+                return false;
+            }
+            QStringList values;
+            for (int n : request.returned) values << PhoneFieldText(r, n);
+            result_ += SearchResultLine(values);
+            tooLong = result_.size() > kMaxResultLength;
+            return !tooLong;
+        });
+    if (tooLong) {
+        return Refuse(
+            QStringLiteral("The search found more than one result can hold; search for more."));
+    }
+    if (result != code::Ok && result != code::NoRecord) return Refuse(StorageMessage(result));
+    if (first) {
+        if (request.action.isEmpty()) {
+            if (hooks_.openListing) hooks_.openListing(first->Name_as_Listed);
+        } else {
+            const QString number = PreferredNumber(*first);
+            if (!number.trimmed().isEmpty() && hooks_.dial)
+                hooks_.dial(number, first->Name_as_Listed);
+        }
+    }
+    return Accepted();
+}
+
+}  // namespace oravel

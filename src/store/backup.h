@@ -1,0 +1,174 @@
+#pragma once
+// Backup and restore of the open calendar set: its data files are copied to a backup directory
+// (spread over several media when one fills up, with "boj.mrk"/"eoj.mrk" marking the first and
+// the last) and copied back on restore. Every file is copied under a temporary name in the
+// destination and renamed over the real name only when complete and synced, so an interrupted
+// run never leaves a torn file under a real name. The data files are closed meanwhile, so every
+// copy is a consistent database.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "store/access.h"
+
+namespace oravel {
+
+enum class BackupRole { Backup, Restore };
+
+// What a backup or restore asks of the main window.
+class BackupLink {
+  public:
+    virtual ~BackupLink() = default;
+    // Closes the appointment, to-do and telephone-book files; false when a close failed.
+    virtual bool CloseDataFiles() = 0;
+    // Opens them again in the current database mode after a backup or an abort: appointments,
+    // to-do items and the White Pages (the telephone list marked White Pages, drawn on white).
+    virtual void ReopenDataFiles() = 0;
+    // After a restore: the selected date becomes today, the set of the data directory is opened
+    // (OpenCalendarSet) and the appointment, telephone and to-do lists are refilled. Returns the
+    // restored set's name. May throw EndProgram (a cancelled password prompt).
+    virtual QString OpenRestoredSet() = 0;
+    // The name of the open set.
+    virtual QString SetName() const = 0;
+    // Renames the set's directory entry in the node file.
+    virtual void RenameSetEntry(const QString& oldName, const QString& newName) = 0;
+};
+
+// The failures of one file copy, named after the classic file errors they stand for.
+enum class CopyError {
+    None,
+    BadFileNameOrNumber,
+    FileNotFound,
+    BadFileMode,
+    FileAlreadyOpen,  // also: permission denied (another program holds the file set)
+    DeviceIO,
+    FileAlreadyExists,
+    BadRecordLength,
+    DiskFull,
+    InputPastEnd,
+    BadRecordNumber,
+    BadFileName,
+    DeviceUnavailable,
+    DiskNotReady,
+    PathFileAccess,
+    PathNotFound,
+};
+
+// Copies one file's bytes. The file systems' failures arrive here as CopyError.
+class FileCopier {
+  public:
+    virtual ~FileCopier() = default;
+    // Copies `from` to `to` (both full paths; `to` is a scratch name the caller renames), syncing
+    // it to the medium; `tick` is called now and then during a long copy. On a failure `to`
+    // may be left partly written: the caller removes it.
+    virtual CopyError Copy(const QString& from, const QString& to,
+                           const std::function<void()>& tick) = 0;
+    // Puts `from` in the place of `to` in one step (rename).
+    virtual CopyError Rename(const QString& from, const QString& to) = 0;
+    // Writes an empty marker file.
+    virtual CopyError WriteEmpty(const QString& path) = 0;
+};
+
+// The copier of the local file systems.
+FileCopier& SystemFileCopier();
+
+// The message of a copy error as the table of copy errors gives it; empty for the errors that
+// are handled without one (file not found, disk full, path not found, none).
+QString CopyErrorText(CopyError error);
+
+// Marker files of the backup directory.
+inline constexpr char kBeginMarker[] = "boj.mrk";
+inline constexpr char kEndMarker[] = "eoj.mrk";
+
+// The files a backup copies, in order, as names relative to `sourceDir`: for each file set of
+// the calendar set (and of the companion time-billing program) the files the storage engine
+// keeps it in, then the set's text files. Names found in `sourceDir` keep their spelling there;
+// the others are listed as the program would create them (a missing file is skipped).
+QStringList BackupFileList(isam::Engine& engine, const QString& sourceDir);
+
+// The directory `Backup Dir` names, normalised; a value with a drive letter ("A:\", the old
+// default) or an empty one means none is set, and the default ~/oravel-backup/<name of the data
+// directory>/ is given instead. A leading "~/" stands for the home directory.
+QString BackupDirectoryFor(const SettingsPlace& place);
+// True when `value` names a drive ("A:", "c:\data").
+bool HasDriveLetter(const QString& value);
+// A directory as typed: "~/" expanded, normalised with a trailing "/"; empty stays empty.
+QString ExpandBackupDir(const QString& typed);
+// True when the two directories are one: equal ignoring letter case, or the same directory on
+// disk (a symbolic link, "." or ".." on the way).
+bool IsSameDirectory(const QString& a, const QString& b);
+
+// How one run ended.
+enum class BackupEnd {
+    Nothing,     // ended before any file was closed (empty box, Cancel, nothing to do)
+    Done,        // every file copied; the data files are open again
+    Stopped,     // aborted or cancelled part-way; the data files are open again
+    EndProgram,  // the backup directory is the data directory: the program must end
+};
+
+// One backup or restore. The window binds its controls to it; the automatic backup at exit
+// runs it without a window.
+class BackupRun {
+  public:
+    BackupRun(CalendarFiles& files, BackupLink& link, FileCopier& copier = SystemFileCopier());
+
+    // Called when the copy loop starts, with the files it goes through.
+    std::function<void(const QStringList& list)> onFileList;
+    // Called before each file with the percentage, the file's name and its place in the list.
+    std::function<void(int percent, const QString& file, int index)> onProgress;
+    // Called when the copy loop of a restore is over, before the set is opened again (the window
+    // hides itself).
+    std::function<void()> onRestoreCopied;
+
+    // Runs OK of the window for `backupDir` as typed. `silent` is the automatic backup at exit:
+    // no confirmation, nothing written to the settings, a directory that does not exist ends
+    // the run without a word. A restore whose copy loop ran leaves RestorePending() set: call
+    // FinishRestore() next, once the window is hidden. Throws nothing.
+    BackupEnd Execute(BackupRole role, const QString& backupDir, bool silent = false);
+    bool RestorePending() const { return restorePending_; }
+    // Opens the restored set through the link and renames its node-file entry; may throw
+    // EndProgram.
+    void FinishRestore();
+    // Stops the copy loop after the file being copied.
+    void Cancel() { cancelled_ = true; }
+    bool Running() const { return running_; }
+
+  private:
+    enum class Action { Continue, Skip, Abort };
+
+    BackupEnd Backup(const QString& backupDir);
+    BackupEnd Restore(const QString& backupDir);
+    // Copies one file of the list, handling its errors; Abort stops the loop.
+    Action CopyOne(BackupRole role, const QString& fromDir, const QString& toDir,
+                   const QString& name, const QStringList& list, int index);
+    CopyError CopyFile(const QString& from, const QString& toDir, const QString& name);
+    Action Handle(BackupRole role, CopyError error, const QString& backupDir, const QString& name,
+                  const QStringList& list, int index, bool& retry);
+    bool FileSetInUse(const QString& dir, const QString& name);
+    void PrepareMedium(const QString& backupDir);
+    void Abort();
+
+    CalendarFiles& files_;
+    BackupLink& link_;
+    FileCopier& copier_;
+    BackupRole role_ = BackupRole::Backup;
+    bool cancelled_ = false;
+    bool aborted_ = false;
+    bool running_ = false;
+    bool restorePending_ = false;
+    QString nameBeforeRestore_;
+};
+
+// The whole run of OK with its end: Execute, FinishRestore after a restore, EndProgram thrown
+// for the guard. For callers without a window.
+BackupEnd RunBackup(CalendarFiles& files, BackupLink& link, BackupRole role,
+                    const QString& backupDir, bool silent = false,
+                    FileCopier& copier = SystemFileCopier());
+
+// The automatic backup at exit when `AutoBack` is "Auto": silently to `Backup Dir` when it names
+// an existing directory (no drive letter) other than the data directory; otherwise nothing.
+// Returns true when a backup ran.
+bool RunAutoBackup(CalendarFiles& files, BackupLink& link, FileCopier& copier = SystemFileCopier());
+
+}  // namespace oravel

@@ -1,0 +1,308 @@
+// The request interface end to end: the D-Bus service on a private session bus of its own, and
+// oravel-cli both talking to the running program over that bus and working on a calendar set
+// directly.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <QUuid>
+
+#include "platform/text/datetext.h"
+#include "shell/day_lists.h"
+#include "shell/dde_requests.h"
+#include "shell/dde_service.h"
+#include "store/passwords.h"
+#include "store/records.h"
+#include "support/calendar_set.h"
+
+namespace oravel {
+namespace {
+
+// A session bus of the test's own, ended with the test.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        daemon_.setProgram("dbus-daemon");
+        daemon_.setArguments({"--session", "--nofork", "--print-address"});
+        daemon_.start();
+        if (!daemon_.waitForStarted(5000)) return;
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
+        }
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(3000)) daemon_.kill();
+        daemon_.waitForFinished(3000);
+    }
+    const QString& address() const { return address_; }
+    // A connection of its own to the bus (a separate client or service).
+    QDBusConnection Connect() {
+        const QString name = "test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        connections_ << name;
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+  private:
+    QProcess daemon_;
+    QString address_;
+    QStringList connections_;
+};
+
+struct ProcessResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString CliPath() {
+    const QString fromEnvironment = qEnvironmentVariable("ORAVEL_CLI");
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return QCoreApplication::applicationDirPath() + "/../src/app/oravel-cli";
+}
+
+class DdeServiceTest : public test::CalendarSetTest {
+  protected:
+    void SetUp() override {
+        SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_NO_FATAL_FAILURE(OpenFileSets(true));
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        hooks.appointmentsChanged = [this] { ++apptRefills; };
+        requests = std::make_unique<DdeRequests>(files, &timeStyle, nullptr, hooks);
+        service = std::make_unique<DdeService>(*requests);
+        QString error;
+        ASSERT_TRUE(service->Register(bus.Connect(), DdeServiceName(), &error))
+            << error.toStdString();
+        client = bus.Connect();
+        ASSERT_TRUE(client.isConnected());
+    }
+
+    // Runs a program on the test's bus while this process keeps serving it.
+    ProcessResult Run(const QString& program, const QStringList& arguments,
+                      const QByteArray& input = {}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        environment.insert("ORAVEL_CONFIG_DIR", files.place.configDir);
+        environment.remove("ORAVEL_PASSWORD");
+        // Numeric dates are read in the order of the user's locale.
+        environment.insert("LC_ALL", "en_US.UTF-8");
+        process.setProcessEnvironment(environment);
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        process.start(program, arguments);
+        if (!input.isNull()) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
+        loop.exec();
+        ProcessResult run;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    DdeReply Send(DdeItem item, const QString& text) {
+        return SendDdeRequest(client, DdeServiceName(), item, text, 20000);
+    }
+
+    PrivateBus bus;
+    int timeStyle = 0;
+    int apptRefills = 0;
+    DdeHooks hooks;
+    std::unique_ptr<DdeRequests> requests;
+    std::unique_ptr<DdeService> service;
+    QDBusConnection client{QString()};
+};
+
+TEST_F(DdeServiceTest, AddsAndSearchesTravelOverTheBus) {
+    DdeReply reply = Send(DdeItem::ADDE,
+                          "1|1/5/96|10:00 AM|11:00 AM|Budget|Bring figures|||||"
+                          "|1|");
+    ASSERT_TRUE(reply.delivered) << reply.error.toStdString();
+    EXPECT_EQ(reply.status, "OK");
+    EXPECT_EQ(apptRefills, 1);
+    EXPECT_EQ(RecordCount(files.appt), 1);
+    // The item reads empty again once its request is done.
+    EXPECT_EQ(service->adde(), "");
+
+    reply = Send(DdeItem::SearchDDE, "A|5|budget|1|2|3|7|");
+    ASSERT_TRUE(reply.Accepted()) << reply.status.toStdString();
+    EXPECT_EQ(reply.result, "|January 05, 1996|10:00 AM|Bring figures\r\n");
+
+    // The same slot again, insert-only: refused with the message the window shows.
+    reply = Send(DdeItem::ADDE, "1|1/5/96|10:00 AM|11:00 AM|Other|||||||1|");
+    ASSERT_TRUE(reply.delivered);
+    EXPECT_FALSE(reply.Accepted());
+    EXPECT_EQ(reply.status, "You already have an appointment on: January 05, 1996 at 10:00 AM");
+    EXPECT_EQ(host.MessageTexts(), QStringList{reply.status});
+    EXPECT_EQ(RecordCount(files.appt), 1);
+}
+
+TEST_F(DdeServiceTest, HostileRequestsGetAnAnswerAndTheServiceGoesOn) {
+    for (const QString& text :
+         {QString(1024 * 1024, u'|'), QString(600 * 1024, u'x') + u'|',
+          QString::fromUtf8("1|1/5/96|\x07\x1b[31m|||||||||"), QString("A|0||||||||||||||||||")}) {
+        const DdeReply reply = Send(DdeItem::ADDE, text);
+        ASSERT_TRUE(reply.delivered) << reply.error.toStdString();
+        EXPECT_FALSE(reply.Accepted());
+        EXPECT_FALSE(reply.status.isEmpty());
+    }
+    EXPECT_EQ(RecordCount(files.appt), 0);
+    const DdeReply search = Send(DdeItem::SearchDDE, "Z|0|x|1|");
+    EXPECT_TRUE(search.status.contains("Field 1")) << search.status.toStdString();
+    EXPECT_EQ(search.result, "0");
+    EXPECT_TRUE(Send(DdeItem::TDDE, "1/5/96|Call Bob|A||||||").Accepted());
+}
+
+// The protocol needs no Qt: the bus's own command-line client sets an item and reads it back.
+TEST_F(DdeServiceTest, AnyDBusClientSpeaksTheProtocol) {
+    const QString properties = "org.freedesktop.DBus.Properties";
+    const QStringList call = {"--bus=" + bus.address(), "--print-reply",
+                              "--dest=" + DdeServiceName(), "/"};
+    ProcessResult run = Run(
+        "dbus-send", call + QStringList{properties + ".Set", "string:org.oravel.Oravel",
+                                        "string:TDDE", "variant:string:1/5/96|Call Bob|A||||||"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = Run("dbus-send",
+              call + QStringList{properties + ".Get", "string:org.oravel.Oravel", "string:Status"});
+    EXPECT_TRUE(run.out.contains("\"OK\"")) << run.out.toStdString();
+    EXPECT_EQ(RecordCount(files.todo), 1);
+    run = Run("dbus-send",
+              call + QStringList{properties + ".Get", "string:org.oravel.Oravel", "string:TDDE"});
+    EXPECT_TRUE(run.out.contains("string \"\"")) << run.out.toStdString();
+}
+
+TEST_F(DdeServiceTest, NameTakenAndNobodyThere) {
+    DdeRequests other(files, &timeStyle, nullptr);
+    DdeService second(other);
+    QString error;
+    EXPECT_FALSE(second.Register(bus.Connect(), DdeServiceName(), &error));
+    EXPECT_TRUE(error.contains("taken")) << error.toStdString();
+    EXPECT_FALSE(second.Registered());
+
+    const DdeReply reply =
+        SendDdeRequest(client, DdeServiceName("Nobody"), DdeItem::ADDE, "1|1/5/96|9:00||||||||||");
+    EXPECT_FALSE(reply.delivered);
+    EXPECT_TRUE(reply.error.contains("not running")) << reply.error.toStdString();
+    EXPECT_EQ(DdeServiceName(), "org.oravel.Oravel");
+    EXPECT_EQ(DdeServiceName("oravel-cli"), "org.oravel.oravel_cli");
+}
+
+// --- oravel-cli
+// ------------------------------------------------------------------------------------
+
+class CliTest : public DdeServiceTest {
+  protected:
+    ProcessResult Cli(const QStringList& arguments, const QByteArray& input = {}) {
+        return Run(CliPath(), arguments, input);
+    }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DdeServiceTest::SetUp());
+        ASSERT_TRUE(QFileInfo(CliPath()).isExecutable())
+            << "build oravel-cli first: " << CliPath().toStdString();
+    }
+};
+
+TEST_F(CliTest, SendsRequestsToTheRunningProgram) {
+    ProcessResult run = Cli({"ADDE", "1|1/5/96|10:00 AM|11:00 AM|Budget|||||||1|"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.appt), 1);
+    EXPECT_EQ(apptRefills, 1);
+
+    run = Cli({"ADDE", "1|1/5/96|10:00 AM|11:00 AM|Again|||||||1|"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains("You already have an appointment on: January 05, 1996 at 10:00 AM"))
+        << run.err.toStdString();
+
+    run = Cli({"SearchDDE", "-"}, "A|5|budg|1|5|3|\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "|Budget|10:00 AM\r\n");
+
+    run = Cli({"SearchDDE", "A|5|nothing|1|5|"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "0\n");
+
+    service->Unregister();
+    run = Cli({"TDDE", "1/5/96|Call Bob|A||||||"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("not running")) << run.err.toStdString();
+}
+
+TEST_F(CliTest, CarriesRequestsOutOnACalendarSetWithoutAWindow) {
+    service->Unregister();
+    const QString set = dir.path();
+    ProcessResult run =
+        Cli({"--data-dir", set, "TDDE", "Jan 5 1996|Call Bob|A|lunch|||Every Day|1996-01-06||"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.todo), 2);
+    TodoRecord todo;
+    EXPECT_EQ(ReadToDo(files, "A - Call Bob\tJanuary 06, 1996", todo), isam::code::Ok);
+
+    run = Cli({"--data-dir", set, "ADDE", "1|1/5/96|9:00|||||||||1|"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = Cli({"--data-dir", set, "ADDE", "1|1/5/96|9:00|||||||||1|"});
+    EXPECT_EQ(run.exitCode, 1);
+    // The message is printed once, on standard error.
+    EXPECT_EQ(run.err.count("You already have an appointment on: January 05, 1996 at 09:00 AM"), 1)
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+
+    run = Cli({"--data-dir", set, "SearchDDE", "T|0|lunch|1|1|"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "|January 05, 1996\r\n|January 06, 1996\r\n");
+
+    run = Cli({"--data-dir", set, "--book", "2", "PDDE", "Acme" + QString(34, u'|')});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = Cli({"--data-dir", set, "SearchDDE", "Y|1|acme|1|1|"});
+    EXPECT_EQ(run.out, "|Acme\r\n");
+
+    run = Cli({"--data-dir", set, "ADDE", "1|someday|9:00|||||||||"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Field 2 (date) is not a date")) << run.err.toStdString();
+
+    const QString empty = set + "/not-a-set";
+    ASSERT_TRUE(QDir().mkpath(empty));
+    run = Cli({"--data-dir", empty, "ADDE", "1|1/5/96|9:00|||||||||"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("not a calendar set")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(empty + "/appt.isd"));
+
+    EXPECT_EQ(Cli({"BOGUS", "x|"}).exitCode, 2);
+    EXPECT_EQ(Cli({"ADDE"}).exitCode, 2);
+}
+
+TEST_F(CliTest, AProtectedSetNeedsItsPassword) {
+    ASSERT_EQ(engine->VMXWriteNote(files.appt, kWritePasswordNote, ProtectPassword("secret")),
+              isam::code::Ok);
+    const QString set = dir.path();
+    ProcessResult run = Cli({"--data-dir", set, "TDDE", "1996-01-05|Call Bob|A||||||"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("--password")) << run.err.toStdString();
+    run = Cli({"--data-dir", set, "--password", "wrong", "TDDE", "1996-01-05|Call Bob|A||||||"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("Invalid Password")) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.todo), 0);
+    run = Cli({"--data-dir", set, "--password", "SECRET", "TDDE", "1996-01-05|Call Bob|A||||||"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.todo), 1);
+}
+
+}  // namespace
+}  // namespace oravel

@@ -1,0 +1,365 @@
+// The minute timer's tick on a real appointment file with a settable clock: the order of its
+// steps, the one automatic refresh, the midnight switch, which records ring and how often
+// (also after a late tick), the sound, the desktop notification and the snooze.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/notify/desktop_notifier.h"
+#include "platform/text/datetext.h"
+#include "shell/alarms.h"
+#include "shell/alert.h"
+#include "shell/main_state.h"
+#include "shell/minute_tick.h"
+#include "store/settings.h"
+#include "support/calendar_set.h"
+
+namespace oravel {
+namespace {
+
+struct RecordingNotifier : Notifier {
+    struct Note {
+        QString summary;
+        QString body;
+    };
+    QList<Note> notes;
+    void Notify(const QString& summary, const QString& body) override {
+        notes.push_back({summary, body});
+    }
+};
+
+const QDate kDay(1996, 1, 5);
+
+QDateTime At(const QDate& day, int hour, int minute, int second = 0) {
+    return QDateTime(day, QTime(hour, minute, second));
+}
+
+class MinuteTickTest : public test::CalendarSetTest {
+  protected:
+    void SetUp() override {
+        SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_NO_FATAL_FAILURE(OpenFileSets());
+        host.SetNow(At(kDay, 8, 0));
+        state.selected = kDay;
+    }
+
+    // Every hook writes its name into `log`; alerts are recorded with their tag.
+    MinuteTickHooks LoggingHooks() {
+        MinuteTickHooks hooks;
+        auto logger = [this](const char* name) { return [this, name] { log << name; }; };
+        hooks.fillAppointmentList = logger("fillAppointmentList");
+        hooks.fillToDoList = logger("fillToDoList");
+        hooks.reloadPhoneList = logger("reloadPhoneList");
+        hooks.isMinimized = [this] { return minimized; };
+        hooks.updateMinimizedCaption = logger("updateMinimizedCaption");
+        hooks.showToday = logger("showToday");
+        hooks.showSelectedDay = logger("showSelectedDay");
+        hooks.pollMessages = logger("pollMessages");
+        return hooks;
+    }
+
+    // A tick made now, showing alerts through the recorder (or the real window).
+    void MakeTick(bool realAlert = false) {
+        AlertShower shower = [this](const QString& text, const QString& key) {
+            log << "alert";
+            alertTexts << text;
+            alertKeys << key;
+        };
+        if (realAlert) shower = AlertWindowShower(files, nullptr);
+        tick = std::make_unique<MinuteTick>(state, LoggingHooks(), shower, &notifier);
+    }
+
+    void TickAt(const QDateTime& now) {
+        host.SetNow(now);
+        tick->Tick();
+    }
+
+    QString Appt(const QDate& day, const QString& start, const QString& description,
+                 const QString& lead = "00:00", int type = ApptType::Appt) {
+        ApptRecord r;
+        BlankAppt(r);
+        r.Type = type;
+        r.Date = StoredDate(day);
+        r.Start_Time = start;
+        r.End_Time = start;
+        r.Description = description;
+        r.Lead_Time = lead;
+        return WriteAppt(r);
+    }
+
+    // A record of any type stored under `key` with the alarm key of `alarm`.
+    void RecordWithAlarm(int type, const QString& key, const QDateTime& alarm) {
+        ApptRecord r;
+        BlankAppt(r);
+        r.Type = type;
+        r.Date = StoredDate(alarm.date());
+        r.Description = "not an appointment";
+        r.Alarm_Time = AlarmKeyOfMoment(alarm);
+        ASSERT_EQ(engine->VMXPut(files.appt, key, ToFields(r), isam::put::Write), isam::code::Ok);
+    }
+
+    ApptRecord Read(const QString& key) {
+        QString indexKey, primaryKey;
+        isam::Fields fields;
+        ApptRecord r;
+        EXPECT_EQ(engine->VMXGet(files.appt, 0, isam::op::Exact, key, indexKey, primaryKey, fields),
+                  isam::code::Ok);
+        FromFields(fields, r);
+        return r;
+    }
+
+    MainState state{files};
+    RecordingNotifier notifier;
+    std::unique_ptr<MinuteTick> tick;
+    QStringList log;
+    QStringList alertTexts;
+    QStringList alertKeys;
+    bool minimized = false;
+};
+
+// The key the tick looks for is the key the appointment dialog stores, at every minute.
+TEST(AlarmKeys, MinuteKeyMatchesTheStoredAlarmKey) {
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const QDateTime moment = At(kDay, minute / 60, minute % 60, 37);
+        const QString stored = AlarmKey(SerialFromDateTime(At(kDay, minute / 60, minute % 60)), "");
+        ASSERT_EQ(AlarmKeyOfMoment(moment), stored) << minute;
+    }
+}
+
+TEST(AlarmKeys, SnoozeIsTenMinutesLaterCarryingIntoTheNextDay) {
+    struct Case {
+        QDateTime now;
+        QDateTime expected;
+    } cases[] = {
+        {At(kDay, 10, 30, 59), At(kDay, 10, 40)},
+        {At(kDay, 12, 55), At(kDay, 13, 5)},
+        {At(kDay, 23, 50), At(kDay.addDays(1), 0, 0)},
+        {At(kDay, 23, 55), At(kDay.addDays(1), 0, 5)},
+        {At(QDate(1996, 12, 31), 23, 59), At(QDate(1997, 1, 1), 0, 9)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SnoozedAlarmKey(c.now), AlarmKeyOfMoment(c.expected))
+            << c.now.toString().toStdString();
+}
+
+TEST_F(MinuteTickTest, StepsRunInOrderAndTheRefreshHappensOnce) {
+    state.netRefresh = 2;
+    WriteSetting(files.place, Setting::RefreshPhonebk, "-1");
+    minimized = true;
+    Appt(kDay, "08:02 AM", "Standup");
+    MakeTick();
+
+    TickAt(At(kDay, 8, 1));
+    EXPECT_EQ(log, QStringList({"updateMinimizedCaption", "showSelectedDay", "pollMessages"}));
+    log.clear();
+    TickAt(At(kDay, 8, 2));
+    EXPECT_EQ(log,
+              QStringList({"fillAppointmentList", "fillToDoList", "reloadPhoneList",
+                           "updateMinimizedCaption", "showSelectedDay", "alert", "pollMessages"}));
+    log.clear();
+    minimized = false;
+    TickAt(At(kDay, 8, 3));
+    EXPECT_EQ(log, QStringList({"showSelectedDay", "pollMessages"}));
+    EXPECT_EQ(tick->RefreshCounter(), 3);
+}
+
+TEST_F(MinuteTickTest, RefreshIsSkippedForGoodWhenBusyAtItsTickAndNeverWithZero) {
+    for (int netRefresh : {0, 1}) {
+        log.clear();
+        state.netRefresh = netRefresh;
+        state.busy = netRefresh == 1;
+        MakeTick();
+        TickAt(At(kDay, 8, 1));
+        state.busy = false;
+        TickAt(At(kDay, 8, 2));
+        EXPECT_FALSE(log.contains("fillAppointmentList")) << netRefresh;
+        // Without "-1" in Refresh_Phonebk the telephone list is never reloaded.
+        EXPECT_FALSE(log.contains("reloadPhoneList"));
+    }
+}
+
+TEST_F(MinuteTickTest, OnlyExactlyFalseSwitchesAlarmsAndPollingOff) {
+    struct Case {
+        const char* alarms;
+        bool rings;
+    } cases[] = {{"False", false}, {"false", true}, {"True", true}, {"", true}};
+    for (const Case& c : cases) {
+        log.clear();
+        host.ClearRecords();
+        state.alarms = c.alarms;
+        host.SetNow(At(kDay, 9, 0));
+        if (c.rings) Appt(kDay, "09:01 AM", "Call");
+        MakeTick();
+        TickAt(At(kDay, 9, 1));
+        EXPECT_EQ(log.contains("alert"), c.rings) << c.alarms;
+        EXPECT_EQ(log.contains("pollMessages"), c.rings) << c.alarms;
+        if (!c.rings) {
+            EXPECT_EQ(host.CurrentPointer(), Pointer::Default);
+            EXPECT_EQ(host.Beeps(), 0);
+        }
+    }
+}
+
+TEST_F(MinuteTickTest, SeveralAppointmentsRingOneAfterAnotherAndOthersNever) {
+    // Both ring at 08:45: one by its lead time, one at its start.
+    const QString early = Appt(kDay, "09:00 AM", "Board meeting", "00:15");
+    const QString plain = Appt(kDay, "08:45 AM", "Coffee");
+    Appt(kDay, "08:46 AM", "Later");
+    ASSERT_NO_FATAL_FAILURE(RecordWithAlarm(ApptType::DayTitle, "35069.00000", At(kDay, 8, 45)));
+    ASSERT_NO_FATAL_FAILURE(RecordWithAlarm(ApptType::DayNotes, "35069", At(kDay, 8, 45)));
+    host.SetNow(At(kDay, 8, 44));
+    MakeTick();
+
+    TickAt(At(kDay, 8, 44, 30));
+    EXPECT_TRUE(alertKeys.isEmpty());
+    TickAt(At(kDay, 8, 45, 10));
+    ASSERT_EQ(alertKeys.size(), 2);
+    EXPECT_TRUE(alertKeys.contains(early) && alertKeys.contains(plain));
+    const int board = alertKeys.indexOf(early);
+    EXPECT_EQ(alertTexts[board], "January 05, 1996\n09:00 AM - 09:00 AM\nBoard meeting");
+    EXPECT_EQ(host.Beeps(), 2);  // no Sound set: one beep per alarm
+    // The same texts reach the desktop, one note per alarm.
+    ASSERT_EQ(notifier.notes.size(), 2);
+    EXPECT_EQ(notifier.notes[board].summary, "An Alarm Has Occurred!");
+    EXPECT_EQ(notifier.notes[board].body, alertTexts[board]);
+}
+
+TEST_F(MinuteTickTest, SoundFilePlaysOtherwiseBeep) {
+    struct Case {
+        const char* sound;
+        int beeps;
+        QStringList played;
+    } cases[] = {{"", 1, {}}, {"/usr/share/sounds/ring.wav", 0, {"/usr/share/sounds/ring.wav"}}};
+    for (const Case& c : cases) {
+        host.ClearRecords();
+        state.sound = c.sound;
+        host.SetNow(At(kDay, 11, 0));
+        Appt(kDay, "11:01 AM", QString("Ring ") + c.sound);
+        MakeTick();
+        TickAt(At(kDay, 11, 1));
+        EXPECT_EQ(host.Beeps(), c.beeps) << c.sound;
+        EXPECT_EQ(host.PlayedSounds(), c.played) << c.sound;
+    }
+}
+
+TEST_F(MinuteTickTest, LateTickRingsSkippedMinutesOnceEach) {
+    const QDate yesterday = kDay.addDays(-1);
+    const QString tooOld = Appt(yesterday, "10:09 AM", "A day ago to the minute");
+    const QString dayAgo = Appt(yesterday, "10:10 AM", "Within the day");
+    const QString first = Appt(kDay, "10:02 AM", "First");
+    const QString second = Appt(kDay, "10:05 AM", "Second");
+    const QString third = Appt(kDay, "10:07 AM", "Third");
+    host.SetNow(At(kDay, 10, 0));
+    MakeTick();
+
+    TickAt(At(kDay, 10, 1));
+    EXPECT_TRUE(alertKeys.isEmpty());
+    TickAt(At(kDay, 10, 6));  // slept from 10:01 to 10:06
+    EXPECT_EQ(alertKeys, QStringList({first, second}));
+    TickAt(At(kDay, 10, 7));
+    EXPECT_EQ(alertKeys, QStringList({first, second, third}));
+    TickAt(At(kDay, 10, 7, 58));  // an early timer within the same minute
+    EXPECT_EQ(alertKeys, QStringList({first, second, third}));
+
+    // After two days asleep only the last day's minutes are caught up.
+    alertKeys.clear();
+    TickAt(At(kDay, 10, 8));
+    host.SetNow(At(yesterday, 10, 4));
+    MakeTick();
+    TickAt(At(kDay, 10, 9));
+    EXPECT_EQ(alertKeys, QStringList({dayAgo, first, second, third}));
+    EXPECT_FALSE(alertKeys.contains(tooOld));
+}
+
+TEST_F(MinuteTickTest, TickDuringAnOpenAlertDoesNothingAndIsCaughtUp) {
+    const QString first = Appt(kDay, "02:00 PM", "First");
+    const QString second = Appt(kDay, "02:01 PM", "Second");
+    host.SetNow(At(kDay, 13, 59));
+    tick = std::make_unique<MinuteTick>(
+        state, LoggingHooks(),
+        [this](const QString&, const QString& key) {
+            alertKeys << key;
+            // The timer fires while the first alert is open.
+            if (alertKeys.size() == 1) TickAt(At(kDay, 14, 1));
+            host.AdvanceSeconds(60);
+        },
+        &notifier);
+    TickAt(At(kDay, 14, 0));
+    EXPECT_EQ(alertKeys, QStringList({first}));
+    TickAt(At(kDay, 14, 2));
+    EXPECT_EQ(alertKeys, QStringList({first, second}));
+}
+
+TEST_F(MinuteTickTest, MidnightSwitchesOnlyWhenTodayWasShown) {
+    struct Case {
+        QDate selected;
+        QTime lastTickBefore;  // the tick before midnight
+        QTime firstTickAfter;
+        bool switches;
+    } cases[] = {
+        {kDay, QTime(23, 59), QTime(0, 0), true},
+        {kDay, QTime(23, 57), QTime(0, 3), true},  // the 23:59 tick never came
+        {kDay.addDays(3), QTime(23, 59), QTime(0, 0), false},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        state.selected = c.selected;
+        state.timeStyle = 1;
+        host.SetNow(QDateTime(kDay, c.lastTickBefore).addSecs(-60));
+        MakeTick();
+        TickAt(QDateTime(kDay, c.lastTickBefore));
+        TickAt(QDateTime(kDay.addDays(1), c.firstTickAfter));
+        EXPECT_EQ(log.contains("showToday"), c.switches)
+            << c.lastTickBefore.toString().toStdString();
+        EXPECT_EQ(state.selected, c.switches ? kDay.addDays(1) : c.selected);
+    }
+}
+
+TEST_F(MinuteTickTest, MidnightSwitchWaitsForABusyWindow) {
+    MakeTick();
+    TickAt(At(kDay, 23, 59));
+    state.busy = true;
+    TickAt(At(kDay.addDays(1), 0, 0));
+    EXPECT_FALSE(log.contains("showToday"));
+    EXPECT_EQ(state.selected, kDay);
+    state.busy = false;
+    TickAt(At(kDay.addDays(1), 0, 1));
+    EXPECT_TRUE(log.contains("showToday"));
+    EXPECT_EQ(state.selected, kDay.addDays(1));
+}
+
+TEST_F(MinuteTickTest, SnoozeAcrossMidnightRingsAgainNextDay) {
+    const QString key = Appt(kDay, "11:55 PM", "Late call");
+    host.SetNow(At(kDay, 23, 54));
+    MakeTick(true);
+    QString shownText;
+    host.QueueDialog([&](QObject& dialog) {
+        shownText = dialog.findChild<QLabel*>("AlertMsg")->text();
+        dialog.findChild<QPushButton*>("Command2")->click();  // Snooze
+        return 1;
+    });
+    TickAt(At(kDay, 23, 55, 20));
+    ASSERT_EQ(host.ShownDialogs(), QStringList({"Alert"}));
+    EXPECT_EQ(shownText, "January 05, 1996\n11:55 PM - 11:55 PM\nLate call");
+    const ApptRecord snoozed = Read(key);
+    EXPECT_EQ(snoozed.Alarm_Time, AlarmKeyOfMoment(At(kDay.addDays(1), 0, 5)));
+    EXPECT_EQ(snoozed.Start_Time, "11:55 PM");
+    EXPECT_EQ(snoozed.Lead_Time, "00:00");
+
+    // Quiet until 00:05 of the next day, then once more; OK leaves the alarm where it is.
+    host.QueueDialog([](QObject& dialog) {
+        dialog.findChild<QPushButton*>("Command1")->click();
+        return 1;
+    });
+    TickAt(At(kDay.addDays(1), 0, 4));
+    EXPECT_EQ(host.ShownDialogs().size(), 1);
+    TickAt(At(kDay.addDays(1), 0, 5));
+    EXPECT_EQ(host.ShownDialogs().size(), 2);
+    EXPECT_EQ(Read(key).Alarm_Time, snoozed.Alarm_Time);
+    TickAt(At(kDay.addDays(1), 0, 6));
+    EXPECT_EQ(host.ShownDialogs().size(), 2);
+}
+
+}  // namespace
+}  // namespace oravel

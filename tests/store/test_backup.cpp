@@ -1,0 +1,703 @@
+// Backup and restore of a calendar set: byte-identical round trips, the markers, the guard
+// against copying a directory onto itself, the copy errors with their messages and actions,
+// media that fill up (simulated, and for real on a small tmpfs), and runs that stop part-way.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <functional>
+#include <vector>
+
+#include "platform/host/scripted_host.h"
+#include "store/backup.h"
+#include "store/calendar_set_open.h"
+#include "store/records.h"
+#include "store/settings.h"
+#include "support/calendar_set.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+
+namespace oravel {
+namespace {
+
+namespace code = isam::code;
+
+const QString kConfirmBackup =
+    "You are about to copy the Oravel datafiles currently in use TO your backup location.  "
+    "ORAVEL FILES LOCATED IN YOUR BACKUP LOCATION WILL BE OVERWRITTEN.  Click 'OK' to confirm";
+const QString kConfirmRestore =
+    "You are about to copy the Oravel datafiles from your backup location.  These files will "
+    "OVERWRITE the files in your Oravel Data Directory.  Click 'OK' to confirm.";
+const QString kDisketteFull =
+    "Diskette full ...  Insert next diskette to continue, or Cancel to Abort Operation.";
+const QString kPreparing = "Preparing Disk for Backup";
+const QString kMediumEnv = "ORAVEL_BACKUP_MEDIUM";
+
+// The main window as the backup sees it: the handles of the fixture's set.
+class SetLink : public BackupLink {
+  public:
+    explicit SetLink(CalendarFiles& f) : files(f) {}
+    bool CloseDataFiles() override {
+        ++closes;
+        const bool ok = CloseCalendarSet(files).ok();
+        return ok && !failClose;
+    }
+    void ReopenDataFiles() override {
+        ++reopens;
+        OpenAll();
+    }
+    QString OpenRestoredSet() override {
+        ++restoredOpens;
+        const OpenedSet opened = OpenCalendarSet(
+            files, files.place.dataDir, [](const QString&) { return std::optional<QString>(); });
+        EXPECT_EQ(opened.code, code::Ok);
+        owner = opened.owner;
+        return owner;
+    }
+    QString SetName() const override { return owner; }
+    void RenameSetEntry(const QString& from, const QString& to) override {
+        renames << from + " > " + to;
+    }
+    void OpenAll() {
+        const QString& d = files.place.dataDir;
+        EXPECT_EQ(OpenOrCreate(files, d + kApptSet, files.appt, kApptFormat), code::Ok);
+        EXPECT_EQ(OpenOrCreate(files, d + kTodoSet, files.todo, kTodoFormat), code::Ok);
+        EXPECT_EQ(OpenOrCreate(files, d + kPhoneSet, files.phone, kPhoneFormat), code::Ok);
+    }
+
+    CalendarFiles& files;
+    QString owner = "Test set";
+    bool failClose = false;
+    int closes = 0;
+    int reopens = 0;
+    int restoredOpens = 0;
+    QStringList renames;
+};
+
+// The regular files of a directory, by name.
+QMap<QString, QByteArray> Contents(const QString& dir) {
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        contents[name] = test::ReadAll(dir + "/" + name);
+    return contents;
+}
+
+// Moves every file of `from` into `to` (both directories exist).
+void MoveFiles(const QString& from, const QString& to) {
+    for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
+        QFile::remove(to + "/" + name);
+        ASSERT_TRUE(QFile::rename(from + "/" + name, to + "/" + name)) << name.toStdString();
+    }
+}
+
+// The system's copier, failing the copies of one file a number of times with a given error, or
+// (with a capacity) behaving like a medium that holds only so many bytes.
+class TestCopier : public FileCopier {
+  public:
+    CopyError Copy(const QString& from, const QString& to,
+                   const std::function<void()>& tick) override {
+        const QString name = QFileInfo(to).fileName().section(".oravel-part", 0, 0);
+        if (name.compare(failName, Qt::CaseInsensitive) == 0 && failures > 0) {
+            --failures;
+            test::WriteAll(to, "partial");  // a torn copy for the caller to remove
+            return failWith;
+        }
+        if (capacity >= 0) {
+            qint64 used = 0;
+            for (const QFileInfo& f : QDir(QFileInfo(to).path()).entryInfoList(QDir::Files))
+                used += f.size();
+            if (used + QFileInfo(from).size() > capacity) {
+                test::WriteAll(to, "partial");
+                return CopyError::DiskFull;
+            }
+        }
+        const CopyError e = SystemFileCopier().Copy(from, to, tick);
+        if (e == CopyError::None) copied << name;
+        return e;
+    }
+    CopyError Rename(const QString& from, const QString& to) override {
+        return SystemFileCopier().Rename(from, to);
+    }
+    CopyError WriteEmpty(const QString& path) override {
+        return SystemFileCopier().WriteEmpty(path);
+    }
+
+    QString failName;
+    CopyError failWith = CopyError::None;
+    int failures = 0;
+    qint64 capacity = -1;
+    QStringList copied;
+};
+
+// A host whose person acts when a given message appears (inserts the next diskette).
+class ActingHost : public ScriptedHost {
+  public:
+    Answer Message(const QString& text, int style, const QString& title) override {
+        if (onMessage) onMessage(text);
+        return ScriptedHost::Message(text, style, title);
+    }
+    std::function<void(const QString&)> onMessage;
+};
+
+// Runs the test named `filter` again in a private mount namespace, with a tmpfs mounted with
+// `options` at `medium` and named in ORAVEL_BACKUP_MEDIUM. False when no such namespace can be
+// had here; a failure of the second run fails the test.
+bool RunOnOwnMount(const QString& medium, const QString& options, const QString& filter) {
+    const QString script =
+        QString(
+            "mount -t tmpfs -o %1 tmpfs '%2' || exit 77; exec '%3' "
+            "--gtest_filter=%4")
+            .arg(options, medium, QCoreApplication::applicationFilePath(), filter);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kMediumEnv, medium);
+    child.setProcessEnvironment(env);
+    child.start("unshare", {"-rm", "sh", "-c", script});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) return false;
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    // unshare itself refused (no user namespaces): nothing of the test ran.
+    if (child.exitCode() == 77 || !out.contains("[==========]")) return false;
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    return true;
+}
+
+class BackupTest : public test::CalendarSetTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenFileSets(true));
+        ApptRecord a;
+        a.Type = 1;
+        a.Date = "January 05, 1996";
+        a.Start_Time = "10:00 AM";
+        a.End_Time = "11:00 AM";
+        a.Description = "Dentist";
+        WriteAppt(a);
+        a.Start_Time = "02:00 PM";
+        a.Description = "Board meeting";
+        WriteAppt(a);
+        TodoRecord t;
+        t.Date = "January 05, 1996";
+        t.Description = "Call the bank";
+        t.Priority = "A";
+        WriteTodo(t);
+        PhoneRecord p;
+        p.Name_as_Listed = "Smith, Ann";
+        p.Company = "Acme";
+        WritePhone(p);
+        test::WriteAll(data("category.lst"), "Work\r\nHome\r\n");
+        test::WriteAll(data("OPTIONS.ISS"), "[Oravel]\r\nRollover=100\r\n");
+        media = NormalizeDir(mediaDir.path());
+    }
+    QString data(const QString& name) const { return files.place.dataDir + name; }
+    QString Media(const QString& name) const { return media + name; }
+    // The data files as they are with the set closed.
+    QMap<QString, QByteArray> ClosedData() {
+        CloseCalendarSet(files);
+        QMap<QString, QByteArray> c = Contents(files.place.dataDir);
+        link.OpenAll();
+        return c;
+    }
+
+    SetLink link{files};
+    test::TempDir mediaDir;
+    QString media;
+};
+
+TEST_F(BackupTest, RoundTripGivesBackTheSameBytes) {
+    // An earlier backup on the medium is cleared first, unrelated files stay.
+    test::WriteAll(Media("appt.isd-wal"), "an old log");
+    test::WriteAll(Media("old.isd"), "stale");
+    test::WriteAll(Media(kEndMarker), "");
+    test::WriteAll(Media("letter.txt"), "mine");
+
+    BackupRun run(files, link);
+    QList<int> percents;
+    QStringList shown;
+    QStringList list;
+    run.onFileList = [&](const QStringList& l) { list = l; };
+    run.onProgress = [&](int percent, const QString& file, int) {
+        percents << percent;
+        shown << file;
+    };
+    ASSERT_EQ(run.Execute(BackupRole::Backup, media), BackupEnd::Done);
+    EXPECT_EQ(host.MessageTexts(), QStringList({kConfirmBackup, kPreparing}));
+    EXPECT_EQ(ReadSetting(files.place, Setting::BackupDir), media);
+    EXPECT_EQ(link.closes, 1);
+    EXPECT_EQ(link.reopens, 1);
+    EXPECT_NE(files.appt, isam::kNoHandle);
+    EXPECT_EQ(host.CurrentPointer(), Pointer::Default);
+
+    // Every file of the list is named in turn with (index + 1) * 100 / count, and events run
+    // between the files.
+    // Closed, a set is its two files; the text file keeps the spelling it has on disk.
+    EXPECT_EQ(list, QStringList({"appt.isd", "appt.ism", "todolist.isd", "todolist.ism",
+                                 "phonebk.isd", "phonebk.ism", "yphonebk.isd", "yphonebk.ism",
+                                 "infodocs.isd", "infodocs.ism", "category.lst", "reports.iss",
+                                 "reports.isr", "OPTIONS.ISS", "billings.isd", "billings.ism"}));
+    EXPECT_EQ(shown, list);
+    ASSERT_EQ(percents.size(), list.size());
+    for (int i = 0; i < list.size(); ++i) EXPECT_EQ(percents[i], (i + 1) * 100 / list.size());
+    EXPECT_EQ(percents.last(), 100);
+    EXPECT_GE(host.ProcessEventsCalls(), list.size());
+
+    // The markers, the copied files byte for byte, nothing under a scratch name, the missing
+    // files (infodocs, yphonebk, billings, reports) skipped.
+    const QMap<QString, QByteArray> saved = ClosedData();
+    QMap<QString, QByteArray> copied = Contents(media);
+    EXPECT_EQ(copied.take(kBeginMarker), QByteArray());
+    EXPECT_EQ(copied.take(kEndMarker), QByteArray());
+    EXPECT_EQ(copied.take("letter.txt"), "mine");
+    EXPECT_EQ(copied.keys(),
+              QStringList({"OPTIONS.ISS", "appt.isd", "appt.ism", "category.lst", "phonebk.isd",
+                           "phonebk.ism", "todolist.isd", "todolist.ism"}));
+    for (auto it = copied.begin(); it != copied.end(); ++it)
+        EXPECT_EQ(it.value(), saved.value(it.key())) << it.key().toStdString();
+
+    // Changes after the backup are undone by the restore.
+    ApptRecord extra;
+    extra.Type = 1;
+    extra.Date = "January 06, 1996";
+    extra.Start_Time = "09:00 AM";
+    extra.Description = "Added later";
+    WriteAppt(extra);
+    test::WriteAll(data("category.lst"), "Changed\r\n");
+    link.owner = "Renamed since";
+    host.ClearRecords();
+
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Restore, media), BackupEnd::Done);
+    EXPECT_EQ(host.MessageTexts(), QStringList({kConfirmRestore}));
+    EXPECT_EQ(link.restoredOpens, 1);
+    EXPECT_EQ(link.reopens, 1) << "the restored set is opened once, by the main window";
+    EXPECT_EQ(link.renames, QStringList({"Renamed since > Test set"}));
+    EXPECT_EQ(RecordCount(files.appt), 2);
+    const QMap<QString, QByteArray> restored = ClosedData();
+    for (auto it = copied.begin(); it != copied.end(); ++it)
+        EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
+    for (const QString& name : restored.keys())
+        EXPECT_FALSE(name.endsWith(".oravel-part")) << name.toStdString();
+}
+
+TEST_F(BackupTest, BackupDirectoryOnTheDataDirectoryEndsTheProgram) {
+    const QString dataDir = files.place.dataDir;
+    ASSERT_TRUE(QFile::link(dir.path(), mediaDir.file("alias")));
+    const QStringList spellings = {dataDir, dataDir.toUpper(), dir.path(), dir.path() + "/./",
+                                   mediaDir.file("alias")};
+    for (BackupRole role : {BackupRole::Backup, BackupRole::Restore}) {
+        for (const QString& spelling : spellings) {
+            SCOPED_TRACE(spelling.toStdString());
+            host.ClearRecords();
+            EXPECT_THROW(RunBackup(files, link, role, spelling), EndProgram);
+            EXPECT_EQ(host.MessageTexts(),
+                      QStringList({"Oravel has just saved you from a Major Disaster!",
+                                   "You are attempting to copy files to the same directory that "
+                                   "they are located in.  File Copy Aborted.",
+                                   "Program is now going to close.  Please restart and check the "
+                                   "backup and restore paths."}));
+        }
+    }
+    EXPECT_EQ(link.closes, 0) << "nothing was touched";
+    EXPECT_FALSE(QFile::exists(data(kBeginMarker)));
+    // The automatic backup at exit just does not run.
+    WriteSetting(files.place, Setting::BackupDir, dir.path());
+    host.ClearRecords();
+    EXPECT_FALSE(RunAutoBackup(files, link));
+    EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+// One failure of the copy of "todolist.isd", with the answers given to what is asked.
+struct ErrorCase {
+    const char* name;
+    BackupRole role;
+    CopyError error;
+    int failures;
+    std::vector<Answer> answers;
+    QStringList messages;  // after the confirmation
+    bool completes;        // the files after it are copied (and a backup ends with "eoj.mrk")
+};
+
+TEST_F(BackupTest, CopyErrorsGiveTheirMessageAndAction) {
+    auto aborts = [](const char* name, BackupRole role, CopyError e, const char* text) {
+        return ErrorCase{name, role, e, 1, {}, {text}, false};
+    };
+    const ErrorCase cases[] = {
+        aborts("bad name or number", BackupRole::Backup, CopyError::BadFileNameOrNumber,
+               "Bad file name or number.  Operation Aborted."),
+        aborts("bad file mode", BackupRole::Backup, CopyError::BadFileMode,
+               "Bad file mode. Operation Aborted."),
+        aborts("already open", BackupRole::Backup, CopyError::FileAlreadyOpen,
+               "Files Already Open.  Operation Aborted."),
+        aborts("device i/o", BackupRole::Backup, CopyError::DeviceIO,
+               "Device I/O error.  Operation Aborted."),
+        aborts("exists", BackupRole::Backup, CopyError::FileAlreadyExists,
+               "File already exists. Operation Aborted."),
+        aborts("record length", BackupRole::Backup, CopyError::BadRecordLength,
+               "Bad record length. Operation Aborted."),
+        aborts("past end", BackupRole::Backup, CopyError::InputPastEnd,
+               "Input past end of file.  Operation Aborted."),
+        aborts("record number", BackupRole::Backup, CopyError::BadRecordNumber,
+               "Bad record number.  Operation Aborted"),
+        aborts("bad name", BackupRole::Backup, CopyError::BadFileName,
+               "Bad file name.  Operation Aborted"),
+        aborts("unavailable", BackupRole::Backup, CopyError::DeviceUnavailable,
+               "Device Unavailable.  Operation Aborted"),
+        aborts("access", BackupRole::Backup, CopyError::PathFileAccess,
+               "Path/File access error.  Operation Aborted"),
+        {"not found is skipped", BackupRole::Backup, CopyError::FileNotFound, 1, {}, {}, true},
+        {"full, next diskette",
+         BackupRole::Backup,
+         CopyError::DiskFull,
+         1,
+         {Answer::Ok},
+         {kDisketteFull, kPreparing},
+         true},
+        {"full, cancel",
+         BackupRole::Backup,
+         CopyError::DiskFull,
+         1,
+         {Answer::Cancel},
+         {kDisketteFull},
+         false},
+        {"not ready, then ready",
+         BackupRole::Backup,
+         CopyError::DiskNotReady,
+         2,
+         {Answer::Ok, Answer::Ok},
+         {"Disk not ready. Please Insert a diskette.", "Disk not ready. Please Insert a diskette."},
+         true},
+        {"not ready, cancel",
+         BackupRole::Backup,
+         CopyError::DiskNotReady,
+         1,
+         {Answer::Cancel},
+         {"Disk not ready. Please Insert a diskette."},
+         false},
+        {"path not found, create",
+         BackupRole::Backup,
+         CopyError::PathNotFound,
+         1,
+         {Answer::Ok},
+         {"The directory ... " + mediaDir.path() + " ... does not exist, should we create it?"},
+         true},
+        {"path not found, cancel",
+         BackupRole::Backup,
+         CopyError::PathNotFound,
+         1,
+         {Answer::Cancel},
+         {"The directory ... " + mediaDir.path() + " ... does not exist, should we create it?"},
+         false},
+        aborts("restore: device i/o", BackupRole::Restore, CopyError::DeviceIO,
+               "Device I/O error.  Operation Aborted."),
+        {"restore: full, retry",
+         BackupRole::Restore,
+         CopyError::DiskFull,
+         1,
+         {Answer::Ok},
+         {kDisketteFull},
+         true},
+        {"restore: not found on a finished set",
+         BackupRole::Restore,
+         CopyError::FileNotFound,
+         1,
+         {},
+         {},
+         true},
+    };
+    // A complete backup to restore from.
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    const QMap<QString, QByteArray> backup = Contents(media);
+
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.ClearRecords();
+        link.reopens = link.restoredOpens = 0;
+        for (const QString& name : QDir(media).entryList(QDir::Files)) QFile::remove(Media(name));
+        if (c.role == BackupRole::Restore)
+            for (auto it = backup.begin(); it != backup.end(); ++it)
+                test::WriteAll(Media(it.key()), it.value());
+        TestCopier copier;
+        copier.failName = "todolist.isd";
+        copier.failWith = c.error;
+        copier.failures = c.failures;
+        host.QueueAnswer(Answer::Ok);  // the confirmation
+        for (Answer a : c.answers) host.QueueAnswer(a);
+
+        const BackupEnd end = RunBackup(files, link, c.role, media, false, copier);
+        EXPECT_EQ(end, c.completes ? BackupEnd::Done : BackupEnd::Stopped);
+        QStringList expected = {c.role == BackupRole::Backup ? kConfirmBackup : kConfirmRestore};
+        expected += c.messages;
+        EXPECT_EQ(host.MessageTexts(), expected);
+        EXPECT_EQ(host.UnansweredMessages(), int(c.messages.size() - c.answers.size()));
+        EXPECT_TRUE(copier.copied.contains("appt.isd"));
+        EXPECT_EQ(copier.copied.contains("todolist.isd"),
+                  c.completes && c.error != CopyError::FileNotFound);
+        EXPECT_EQ(copier.copied.contains("phonebk.isd"), c.completes);
+        EXPECT_EQ(host.CurrentPointer(), Pointer::Default);
+        // Every way out leaves the set open again, once.
+        EXPECT_EQ(link.reopens + link.restoredOpens, 1);
+        EXPECT_NE(files.appt, isam::kNoHandle);
+        const QString target = c.role == BackupRole::Backup ? media : files.place.dataDir;
+        EXPECT_FALSE(QFile::exists(target + "todolist.isd.oravel-part")) << "torn copy removed";
+        if (c.role == BackupRole::Backup) {
+            EXPECT_EQ(QFile::exists(Media(kEndMarker)), c.completes);
+            EXPECT_TRUE(QFile::exists(Media(kBeginMarker)));
+        } else {
+            // Whatever happened, no data file is torn: each is the backup's or the old one.
+            CloseCalendarSet(files);
+            EXPECT_EQ(test::ReadAll(data("todolist.isd")), backup.value("todolist.isd"));
+            link.OpenAll();
+        }
+    }
+}
+
+TEST_F(BackupTest, MissingReadOnlyAndBlockedBackupDirectories) {
+    // A directory that does not exist is created on request.
+    const QString missing = media + "new/set";
+    host.QueueAnswer(Answer::Ok);  // confirmation
+    host.QueueAnswer(Answer::Cancel);
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, missing), BackupEnd::Stopped);
+    EXPECT_EQ(host.MessageTexts().value(1),
+              "The directory ... " + media + "new/set ... does not exist, should we create it?");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(link.reopens, 1);
+
+    host.ClearRecords();
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, missing), BackupEnd::Done);
+    EXPECT_EQ(host.Messages().size(), 2);
+    EXPECT_TRUE(QFile::exists(missing + "/appt.isd"));
+    EXPECT_TRUE(QFile::exists(missing + "/" + kEndMarker));
+
+    // A path that cannot become a directory.
+    test::WriteAll(Media("blocker"), "a file");
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, Media("blocker/sub")), BackupEnd::Stopped);
+    EXPECT_EQ(host.MessageTexts().mid(2),
+              QStringList({"Your DOS Path is invalid ... Backup cannot be handled!"}));
+
+    // A set another program has open is not copied half-written.
+    auto other = isam::CreateSqliteEngine();
+    isam::Handle h = isam::kNoHandle;
+    ASSERT_EQ(other->VMXOpen(data(kTodoSet), 0, isam::Read_Write_Shared, h), code::Ok);
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Stopped);
+    EXPECT_EQ(host.MessageTexts().mid(1), QStringList({"Files Already Open.  Operation Aborted."}));
+    EXPECT_FALSE(QFile::exists(Media("todolist.isd")));
+    other->VMXClose(h);
+
+    // A main window that cannot close its files copies nothing.
+    link.failClose = true;
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, mediaDir.file("other")),
+              BackupEnd::Stopped);
+    EXPECT_EQ(host.MessageTexts().mid(1),
+              QStringList({"These Files are unable to be Copied right now.  File may be already "
+                           "in use by another program.."}));
+    EXPECT_FALSE(QFileInfo::exists(mediaDir.file("other")));
+    EXPECT_NE(files.appt, isam::kNoHandle);
+}
+
+TEST_F(BackupTest, RestoreNeedsDataFilesAndConfirmation) {
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    const QByteArray before = test::ReadAll(data("category.lst"));
+    test::WriteAll(Media("category.lst"), "From the backup\r\n");
+
+    host.ClearRecords();
+    host.QueueAnswer(Answer::Cancel);
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Restore, media), BackupEnd::Nothing);
+    EXPECT_EQ(test::ReadAll(data("category.lst")), before);
+    EXPECT_EQ(link.closes, 1);
+
+    // A location without data files is refused, even though the data directory has them.
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Restore, mediaDir.file("empty")),
+              BackupEnd::Nothing);
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList({"Oravel cannot locate any datafiles in this location.  Please check "
+                           "your disk or path."}));
+    // An empty box does nothing at all.
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Restore, "  "), BackupEnd::Nothing);
+    EXPECT_TRUE(host.Messages().isEmpty());
+    EXPECT_EQ(link.closes, 1);
+}
+
+TEST_F(BackupTest, AutomaticBackupRunsSilentlyOrNotAtAll) {
+    // The old default names a drive, and a directory that does not exist is left alone.
+    for (const QString& value :
+         {QString("A:\\"), QString("c:\\backup"), QString(), mediaDir.file("absent")}) {
+        WriteSetting(files.place, Setting::BackupDir, value);
+        EXPECT_FALSE(RunAutoBackup(files, link)) << value.toStdString();
+    }
+    EXPECT_TRUE(host.Messages().isEmpty());
+    EXPECT_EQ(link.closes, 0);
+    EXPECT_FALSE(QFileInfo::exists(mediaDir.file("absent")));
+
+    WriteSetting(files.place, Setting::BackupDir, media);
+    EXPECT_TRUE(RunAutoBackup(files, link));
+    EXPECT_TRUE(host.Messages().isEmpty()) << host.MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(Media(kEndMarker)));
+    EXPECT_EQ(test::ReadAll(Media("category.lst")), test::ReadAll(data("category.lst")));
+    EXPECT_EQ(link.reopens, 1);
+}
+
+TEST(BackupDirectory, DriveLettersMeanNoneIsSet) {
+    test::TempDir dir;
+    SettingsPlace place;
+    place.configDir = dir.path();
+    place.dataDir = dir.path() + "/ann/";
+    const QString fallback = QDir::homePath() + "/oravel-backup/ann/";
+    EXPECT_EQ(BackupDirectoryFor(place), fallback) << "missing key: the old default A:\\";
+    const struct {
+        QString stored;
+        QString shown;
+    } cases[] = {
+        {"A:\\", fallback},
+        {"b:", fallback},
+        {"", fallback},
+        {"/media/usb", "/media/usb/"},
+        {"~/saved", QDir::homePath() + "/saved/"},
+    };
+    for (const auto& c : cases) {
+        WriteSetting(place, Setting::BackupDir, c.stored);
+        EXPECT_EQ(BackupDirectoryFor(place), c.shown) << c.stored.toStdString();
+    }
+}
+
+// A backup that fills its medium: the next medium is emptied of earlier backup files, the copy
+// resumes with the file that did not fit, and a restore asks for the media in turn.
+class MediumTest : public BackupTest {
+  protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        // A document set after a set that is missing (the Yellow Pages), and a large last file:
+        // the first medium ends before it.
+        ASSERT_EQ(engine->VMXCreate(data(kDocSet), 125, 8192, 0, 0, kDocFormat), code::Ok);
+        test::WriteAll(data("OPTIONS.ISS"), QByteArray(160 * 1024, 'o'));
+        ASSERT_TRUE(QDir().mkpath(firstDisk.path()));
+    }
+
+    // Runs the backup to `medium`; when the medium is full the person takes the diskette out
+    // (its files go to firstDisk) and inserts one with an older backup on it.
+    void BackUpOver(const QString& medium, FileCopier& copier) {
+        ActingHost acting;
+        CalendarFiles f(*engine, acting);
+        f.place = files.place;
+        CloseCalendarSet(files);
+        SetLink l(f);
+        l.OpenAll();
+        acting.onMessage = [&](const QString& text) {
+            if (text != kDisketteFull) return;
+            MoveFiles(medium, firstDisk.path());
+            test::WriteAll(medium + "/phonebk.isd", "an older backup");
+            test::WriteAll(medium + "/" + kEndMarker, "");
+        };
+        ASSERT_EQ(RunBackup(f, l, BackupRole::Backup, medium, false, copier), BackupEnd::Done);
+        EXPECT_EQ(acting.MessageTexts(), QStringList({kConfirmBackup, kDisketteFull, kPreparing}));
+        CloseCalendarSet(f);
+        const QMap<QString, QByteArray> saved = Contents(files.place.dataDir);
+        const QMap<QString, QByteArray> first = Contents(firstDisk.path());
+        const QMap<QString, QByteArray> second = Contents(medium);
+        EXPECT_TRUE(first.contains(kBeginMarker));
+        EXPECT_FALSE(first.contains(kEndMarker));
+        EXPECT_TRUE(first.contains("infodocs.isd"));
+        EXPECT_FALSE(first.contains("OPTIONS.ISS"));
+        EXPECT_EQ(second.keys(), QStringList({"OPTIONS.ISS", kEndMarker}))
+            << "the older backup is gone";
+        for (const auto* disk : {&first, &second}) {
+            for (auto it = disk->begin(); it != disk->end(); ++it) {
+                if (!it.key().endsWith(".mrk")) {
+                    EXPECT_EQ(it.value(), saved.value(it.key())) << it.key().toStdString();
+                }
+            }
+        }
+        link.OpenAll();
+    }
+
+    test::TempDir firstDisk;
+};
+
+TEST_F(MediumTest, FullMediumAsksForTheNextAndRestoresFromBoth) {
+    TestCopier copier;
+    copier.capacity = 200 * 1024;
+    const QString medium = mediaDir.file("drive");
+    ASSERT_TRUE(QDir().mkpath(medium));
+    ASSERT_NO_FATAL_FAILURE(BackUpOver(medium, copier));
+    const QMap<QString, QByteArray> second = Contents(medium);
+    const QMap<QString, QByteArray> backup = Contents(firstDisk.path());
+
+    // Restore: the first diskette goes in; the person swaps when asked for the next.
+    test::WriteAll(data("OPTIONS.ISS"), "changed");
+    ActingHost acting;
+    CalendarFiles f(*engine, acting);
+    f.place = files.place;
+    CloseCalendarSet(files);
+    SetLink l(f);
+    l.OpenAll();
+    for (const QString& name : QDir(medium).entryList(QDir::Files))
+        QFile::remove(medium + "/" + name);
+    MoveFiles(firstDisk.path(), medium);
+    acting.onMessage = [&](const QString& text) {
+        if (!text.endsWith(
+                "was not found on the backup disk. Please insert the next diskette now."))
+            return;
+        for (const QString& name : QDir(medium).entryList(QDir::Files))
+            QFile::remove(medium + "/" + name);
+        for (auto it = second.begin(); it != second.end(); ++it)
+            test::WriteAll(medium + "/" + it.key(), it.value());
+    };
+    ASSERT_EQ(RunBackup(f, l, BackupRole::Restore, medium), BackupEnd::Done);
+    // The missing Yellow Pages are skipped without a question: the documents after them are on
+    // the first diskette. The missing reports may be on the next one.
+    EXPECT_EQ(acting.MessageTexts(),
+              QStringList({kConfirmRestore,
+                           "REPORTS.ISS was not found on the backup disk. Please "
+                           "insert the next diskette now."}));
+    CloseCalendarSet(f);
+    EXPECT_EQ(test::ReadAll(data("OPTIONS.ISS")), second.value("OPTIONS.ISS"));
+    EXPECT_EQ(test::ReadAll(data("infodocs.isd")), backup.value("infodocs.isd"));
+    EXPECT_EQ(test::ReadAll(data("appt.isd")), backup.value("appt.isd"));
+}
+
+// The same on a real file system that fills up: a small tmpfs mounted in a private mount
+// namespace, where this test runs a second time.
+TEST_F(MediumTest, FullMediumOnARealFileSystem) {
+    const QString mounted = qEnvironmentVariable(kMediumEnv.toLatin1().constData());
+    if (!mounted.isEmpty()) {
+        BackUpOver(mounted, SystemFileCopier());
+        return;
+    }
+    const QString medium = mediaDir.file("drive");
+    ASSERT_TRUE(QDir().mkpath(medium));
+    if (!RunOnOwnMount(medium, "size=200k", "MediumTest.FullMediumOnARealFileSystem"))
+        GTEST_SKIP() << "no private mount namespace here";
+}
+
+// A read-only medium, for real: a read-only tmpfs in a private mount namespace (permissions
+// alone do not stop root).
+TEST_F(BackupTest, ReadOnlyBackupDirectory) {
+    const QString mounted = qEnvironmentVariable(kMediumEnv.toLatin1().constData());
+    const QString medium = mounted.isEmpty() ? mediaDir.file("ro") : mounted;
+    if (!mounted.isEmpty() || ::geteuid() != 0) {
+        if (mounted.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(medium));
+            QFile::setPermissions(medium, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, medium), BackupEnd::Stopped);
+        EXPECT_EQ(host.MessageTexts().mid(1),
+                  QStringList({"Path/File access error.  Operation Aborted"}));
+        EXPECT_EQ(link.reopens, 1);
+        EXPECT_NE(files.appt, isam::kNoHandle);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(medium));
+    if (!RunOnOwnMount(medium, "ro,size=64k", "BackupTest.ReadOnlyBackupDirectory"))
+        GTEST_SKIP() << "no private mount namespace here";
+}
+
+}  // namespace
+}  // namespace oravel
