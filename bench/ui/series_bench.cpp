@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     std::printf("info: scratch directory %s\n", qPrintable(scratch));
     const auto t = Clock::now();
     RunJournal(scratch, true, rounds);
-    if (!walOnly) RunJournal(scratch, false, std::max(1, rounds / 3));
+    if (!walOnly) RunJournal(scratch, false, std::max(1, rounds / 2));
     std::printf("info: total %.1f s\n", Millis(t) / 1000);
     if (!keep) QDir(scratch).removeRecursively();
     return 0;

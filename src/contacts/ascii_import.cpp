@@ -237,7 +237,12 @@ void AsciiReader::Prepare() {
 }
 
 QString AsciiReader::Decode(const char* data, size_t length) const {
-    if (encoding_ == Encoding::Utf8) return QString::fromUtf8(data, qsizetype(length));
+    if (encoding_ == Encoding::Utf8) {
+        // Not QString::fromUtf8, which drops a field's leading U+FEFF.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(QByteArrayView(data, qsizetype(length)));
+    }
     QString text(qsizetype(length), Qt::Uninitialized);
     QChar* out = text.data();
     for (size_t i = 0; i < length; ++i) {

@@ -1,5 +1,6 @@
 #include "schedule/recurrence.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -74,6 +75,33 @@ QString OccurrenceKey(int type, const QDate& day, const QTime& startTime) {
     if (type == ApptType::DayNotes) return ApptKey(type, StoredDate(day), QString());
     return DateTimeKey(day, type == ApptType::DayTitle ? QTime(0, 0) : startTime);
 }
+
+// Stored date texts of a long series: each month's text is made once and only its day is
+// put in, which matters for a daily series of many years.
+class StoredDateTexts {
+  public:
+    QString operator()(const QDate& d) {
+        Month& m = months_[d.year() * 12 + d.month()];
+        if (m.text.isEmpty()) {
+            m.text = StoredDate(QDate(d.year(), d.month(), 1));
+            m.day = m.text.indexOf(QLatin1String(" 01, ")) + 1;
+        }
+        if (m.day <= 0) return StoredDate(d);
+        QString& day = days_[d.day()];
+        if (day.isEmpty()) day = FormatNumber(d.day(), QStringLiteral("00"));
+        QString text = m.text;
+        text.replace(m.day, 2, day);
+        return text;
+    }
+
+  private:
+    QString days_[32];
+    struct Month {
+        QString text;
+        qsizetype day = 0;  // where the two digits of the day are
+    };
+    QHash<int, Month> months_;
+};
 
 // A date-time key (day number, then the time's fraction) moved by whole days; the day is
 // written with `dayFormat`.
@@ -266,12 +294,13 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
     keys.reserve(dates.size());
     // Every occurrence has the same time of day: its keys are the first one's, moved by whole
     // days (building each from scratch costs more than the write of its record).
+    StoredDateTexts dateText;
     const QString firstKey = OccurrenceKey(buffer.Type, first, startTime);
     const QString firstAlarm =
         firstKey.isEmpty() ? QString() : AlarmKey(TextValue(firstKey), buffer.Lead_Time);
     for (qsizetype i = 0; i < dates.size(); ++i) {
         const qint64 offset = first.daysTo(dates[i]);
-        buffer.Date = StoredDate(dates[i]);
+        buffer.Date = dateText(dates[i]);
         const QString key = ShiftedByDays(firstKey, offset, "0");
         buffer.Alarm_Time = ShiftedByDays(firstAlarm, offset, "00000");
         keys.push_back(key);

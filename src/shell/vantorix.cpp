@@ -1,6 +1,7 @@
 #include "shell/vantorix.h"
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -20,9 +21,12 @@
 #include "platform/text/datetext.h"
 #include "schedule/schedule_context.h"
 #include "shell/about.h"
+#include "shell/backup_window.h"
 #include "shell/cal.h"
 #include "shell/appointment_pane.h"
 #include "shell/day_panes.h"
+#include "shell/dde_requests.h"
+#include "shell/dde_service.h"
 #include "shell/minute_tick.h"
 #include "shell/alert.h"
 #include "shell/month_pane.h"
@@ -34,7 +38,9 @@
 #include "shell/tools.h"
 #include "store/calendar_set_open.h"
 #include "store/calendar_sets.h"
+#include "store/backup.h"
 #include "store/node_directory.h"
+#include "store/node_rename.h"
 #include "store/records.h"
 
 namespace oravel {
@@ -68,6 +74,35 @@ bool IsTextEntry(const QObject* widget) {
 
 }  // namespace
 
+// What backup and restore ask of the main window.
+class VantorixBackupLink : public BackupLink {
+  public:
+    explicit VantorixBackupLink(Vantorix& window) : window_(window) {}
+    bool CloseDataFiles() override { return CloseCalendarSet(window_.state_.files).ok(); }
+    void ReopenDataFiles() override {
+        CalendarFiles& files = window_.state_.files;
+        OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat);
+        OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat);
+        window_.phonePane_->ShowWhitePages();
+        window_.RefillViews();
+    }
+    QString OpenRestoredSet() override {
+        window_.state_.selected = window_.state_.files.host.Now().date();
+        window_.OpenSetOfDirectory(window_.state_.files.place.dataDir);
+        window_.RefillViews();
+        return window_.state_.owner;
+    }
+    QString SetName() const override { return window_.state_.owner; }
+    void RenameSetEntry(const QString& oldName, const QString& newName) override {
+        CalendarFiles& files = window_.state_.files;
+        RenameSetInNode({files.engine, files.host, window_.nodeDir_, files.place.dataDir},
+                        oldName, newName);
+    }
+
+  private:
+    Vantorix& window_;
+};
+
 Vantorix::Vantorix(MainState& state, QWidget* parent)
     : QMainWindow(parent), state_(state), scheduleContext_(state.files) {
     setObjectName("Vantorix");
@@ -90,6 +125,7 @@ Vantorix::Vantorix(MainState& state, QWidget* parent)
 
 Vantorix::~Vantorix() {
     qApp->removeEventFilter(this);
+    delete requestService_;  // before the requests it serves
     // The hooks point into this window.
     state_.schedule = ScheduleDialogs();
 }
@@ -157,8 +193,10 @@ void Vantorix::BuildMenus() {
     file->addSeparator();
     later(add(file, "mnuPrinterSetup", "Printer Setup"));
     file->addSeparator();
-    QAction* backup = later(add(file, "mnuBackup", "Backup Data", QKeySequence("Ctrl+B")));
-    QAction* restore = later(add(file, "mnuRestore", "Restore Data", QKeySequence("Ctrl+R")));
+    QAction* backup = add(file, "mnuBackup", "Backup Data", QKeySequence("Ctrl+B"));
+    connect(backup, &QAction::triggered, this, [this] { ShowBackupWindow(false); });
+    QAction* restore = add(file, "mnuRestore", "Restore Data", QKeySequence("Ctrl+R"));
+    connect(restore, &QAction::triggered, this, [this] { ShowBackupWindow(true); });
     file->addSeparator();
     connect(add(file, "mnuSaveScreen", "Save Screen Location and Size"), &QAction::triggered, this,
             &Vantorix::SaveScreenLayout);
@@ -259,6 +297,7 @@ void Vantorix::Start(const QString& dataDir, const InstanceLock* instanceLock) {
             MsgStyle::Ok, QString());
 
     StartMinuteTick();
+    StartRequestService();
     timer1_->start();
     state_.loading = false;
 }
@@ -397,6 +436,46 @@ void Vantorix::StartMinuteTick() {
         state_, hooks, AlertWindowShower(state_.files, this), &notifier_);
 }
 
+void Vantorix::StartRequestService() {
+    if (requests_) return;
+    DdeHooks hooks;
+    hooks.appointmentsChanged = [this] {
+        dayPanes_->ShowMonth();
+        dayPanes_->FillAppointmentList();
+    };
+    hooks.toDosChanged = [this] { dayPanes_->FillToDoList(); };
+    hooks.listingsChanged = [this] { phonePane_->FillPhoneList(); };
+    hooks.showBook = [this](int book) {
+        if (book == kYellowPages)
+            phonePane_->ShowYellowPages();
+        else
+            phonePane_->ShowWhitePages();
+        return state_.files.phone != isam::kNoHandle ? 0 : isam::code::OpenFailed;
+    };
+    // Dialogs open after the request has been answered, so the caller is not kept waiting.
+    hooks.openAppointment = [this](const QString& key) {
+        QTimer::singleShot(0, this, [this, key] {
+            if (state_.schedule.editAppointment) state_.schedule.editAppointment(key);
+        });
+    };
+    hooks.openToDo = [this](const QString& key) {
+        QTimer::singleShot(0, this, [this, key] {
+            if (state_.schedule.editToDo) state_.schedule.editToDo(key);
+        });
+    };
+    hooks.openListing = [this](const QString& name) {
+        QTimer::singleShot(0, this, [this, name] { phonePane_->SelectListingByText(name); });
+    };
+    requests_ = std::make_unique<DdeRequests>(state_, hooks);
+    requestService_ = new DdeService(*requests_, this);
+    // Without a session bus, or with another copy holding the name, the program runs without
+    // the service.
+    if (!requestService_->Register(QDBusConnection::sessionBus(), DdeServiceName())) {
+        delete requestService_;
+        requestService_ = nullptr;
+    }
+}
+
 void Vantorix::InstallScheduleDialogs() {
     ScheduleContext& c = scheduleContext_;
     c.selectedDate = [this] { return state_.selected; };
@@ -418,6 +497,15 @@ void Vantorix::RefillDayViews(const QString& todoKey) {
 
 void Vantorix::ShowCalendarWindow() {
     ShowCal(state_, [this] { RefillViews(); }, this);
+}
+
+void Vantorix::ShowBackupWindow(bool restore) {
+    // The copies are of the White Pages; a Yellow Pages file is closed first.
+    phonePane_->ShowWhitePages();
+    VantorixBackupLink link(*this);
+    Backup window(state_.files, link, this);
+    window.SetRole(restore ? BackupRole::Restore : BackupRole::Backup);
+    window.Run();
 }
 
 void Vantorix::ShowPreferences() {
@@ -527,10 +615,15 @@ void Vantorix::closeEvent(QCloseEvent* event) {
     closing_ = true;
     timer1_->stop();
     timer2_->stop();
-    // "True" asks through the backup dialog and "Auto" backs up silently; both arrive with the
-    // backup window. Only the exact texts count ("false" is the fallback here).
+    // "True" asks through the backup window and "Auto" backs up silently; only the exact texts
+    // count ("false" is the fallback here).
     const QString autoBack =
         ReadSetting(state_.files.place, Setting::AutoBack.key, "false", Setting::AutoBack.selector);
+    if (autoBack == "True" || autoBack == "Auto") {
+        phonePane_->ShowWhitePages();
+        VantorixBackupLink link(*this);
+        BackupOnExit(state_.files, link, this);
+    }
     CloseDataFiles(autoBack != "Auto");
     event->accept();
     QCoreApplication::quit();

@@ -21,6 +21,8 @@ class QTimer;
 namespace oravel {
 
 class DayPanes;
+class DdeRequests;
+class DdeService;
 class InstanceLock;
 class MinuteTick;
 class PhonePane;
@@ -62,6 +64,7 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    friend class VantorixBackupLink;
     void BuildPanes();
     void BuildMenus();
     void BuildToolMenu();
@@ -82,6 +85,8 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     void RefillDayViews(const QString& todoKey = QString());
     void ShowCalendarWindow();
     void ShowPreferences();
+    void ShowBackupWindow(bool restore);
+    void StartRequestService();
 
     MainState& state_;
     DayPanes* dayPanes_ = nullptr;
@@ -103,6 +108,8 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     ScheduleContext scheduleContext_;
     std::unique_ptr<oravel::MinuteTick> minuteTick_;
     DesktopNotifier notifier_;
+    std::unique_ptr<DdeRequests> requests_;
+    DdeService* requestService_ = nullptr;
     QString nodeDir_;  // computed once per run
     bool closing_ = false;
 };

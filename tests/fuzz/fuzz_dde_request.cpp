@@ -11,7 +11,7 @@
 
 // The fuzz build has no shell library: the readers need only the store and text modules, so
 // they are compiled in here.
-#include "shell/dde_request_text.cpp"
+#include "shell/dde_request_text.h"
 
 namespace {
 

@@ -190,6 +190,10 @@ TEST_F(SeriesTest, SavedSeriesHasTheDatesOfItsRule) {
         EXPECT_EQ(r.written, c.dates.size());
         EXPECT_EQ(StoredDates(), c.dates);
         EXPECT_TRUE(host.Messages().isEmpty());
+        for (const ApptRecord& a : Appointments()) {
+            EXPECT_EQ(a.Alarm_Time, ApptAlarmKey(a)) << a.Date.toStdString();
+            EXPECT_TRUE(IsTimeSlotTaken(files, *ParseDateTime(a.Date)->date, QTime(9, 0)));
+        }
         // Deleting with the same rule removes exactly what the save wrote.
         const SeriesResult d =
             DeleteAppointmentSeries(files, buffer, c.type, c.n, c.first, c.through, QTime(9, 0));
@@ -221,6 +225,15 @@ TEST_F(SeriesTest, EveryOccurrenceIsAFullCopyWithItsOwnKeyDateAndAlarm) {
     QString ik, pk;
     isam::Fields f;
     EXPECT_EQ(engine->VMXGet(files.appt, 0, isam::op::Exact, "35072.37500", ik, pk, f), 0);
+
+    // An alarm before midnight of the day before, in every occurrence.
+    buffer = Meeting(D(1996, 3, 1), QTime(0, 10));
+    SaveAppointmentSeries(files, buffer, Repeat::EveryWeek, 0, D(1996, 3, 1), D(1996, 3, 8),
+                          QTime(0, 10), isam::put::InsertOnly);
+    QStringList alarms;
+    for (const ApptRecord& a : Appointments())
+        if (a.Start_Time == buffer.Start_Time) alarms << a.Alarm_Time;
+    EXPECT_EQ(alarms, QStringList({"35124.99653", "35131.99653"}));
 
     // A lead time without ":" becomes "00:00": the alarm rings at the start.
     buffer = Meeting(D(1996, 2, 1), QTime(10, 30));
