@@ -214,9 +214,11 @@ void Vantorix::BuildMenus() {
     for (int kind = 1; kind <= 8; ++kind)
         later(add(print, QString("mnuPrint%1").arg(kind), printCaptions[kind - 1]));
 
+    QAction* view = menuBar()->addAction("&View!");
+    view->setObjectName("mnuView");
+    connect(view, &QAction::triggered, this, &Vantorix::ShowCalendarWindow);
     for (const auto& [name, caption] :
-         {std::pair{"mnuView", "&View!"}, std::pair{"mnuReport", "&Report!"},
-          std::pair{"mnuTimeBar", "Time&Bar!"}}) {
+         {std::pair{"mnuReport", "&Report!"}, std::pair{"mnuTimeBar", "Time&Bar!"}}) {
         QAction* action = menuBar()->addAction(caption);
         action->setObjectName(name);
         action->setEnabled(false);
