@@ -57,10 +57,9 @@ QByteArray MakeCsv(int lines) {
     csv.reserve(qsizetype(lines) * 130);
     for (int i = 0; i < lines; ++i) {
         const QByteArray n = QByteArray::number(i);
-        csv += "Last" + n + ",First" + n + ",\"Company " + n + ", Inc.\"," + n +
-               " Main Street," + kCities[i % 5] + "," + kStates[i % 5] + "," +
-               QByteArray::number(10000 + i % 90000) + ",555-" +
-               QByteArray::number(1000 + i % 9000) + ",person" + n + "@example.com,";
+        csv += "Last" + n + ",First" + n + ",\"Company " + n + ", Inc.\"," + n + " Main Street," +
+               kCities[i % 5] + "," + kStates[i % 5] + "," + QByteArray::number(10000 + i % 90000) +
+               ",555-" + QByteArray::number(1000 + i % 9000) + ",person" + n + "@example.com,";
         if (i % 10 == 0) {
             csv += "\"Met at the \"\"fair\"\",\nfollow up\"";
         } else {
@@ -116,7 +115,8 @@ void Breakdown(const QString& csvPath, int lines) {
         qsizetype fields = 0;
         while (reader.Next() == AsciiReader::Status::Record) {
             ++records;
-            if (pass == 1) fields += ToFields(ImportedEntry(reader.Fields(), map, QString())).size();
+            if (pass == 1)
+                fields += ToFields(ImportedEntry(reader.Fields(), map, QString())).size();
         }
         if (records != lines) Fail(QString("read %1 of %2 lines").arg(records).arg(lines));
         std::printf("info: %s %.1f ms\n",
@@ -216,8 +216,8 @@ int main(int argc, char** argv) {
                     lines, content.size() / 1e6);
     }
 
-    const QString size = lines % 1000 == 0 ? QString("%1k").arg(lines / 1000)
-                                           : QString::number(lines);
+    const QString size =
+        lines % 1000 == 0 ? QString("%1k").arg(lines / 1000) : QString::number(lines);
     const auto total = Clock::now();
     Breakdown(csvPath, lines);
     EngineAlone(scratch + "/engine", csvPath, lines);

@@ -14,6 +14,9 @@
 // between rounds (not measured); rounds alternate which side goes first; figures are medians.
 //
 //   series_bench [--rounds N] [--dir DIR] [--keep] [--wal-only]
+//
+// Both journals are measured (WAL, then the rollback journal with half the rounds); the scratch
+// directory is beside the program unless --dir says otherwise (not /tmp, which may be in memory).
 
 #include <sqlite3.h>
 

@@ -2,6 +2,7 @@
 
 #include <csv.h>
 
+#include <QFile>
 #include <QStringDecoder>
 #include <cstring>
 
@@ -10,17 +11,44 @@ namespace oravel {
 // --- Target fields and the column map --------------------------------------------------------
 
 const QStringList& ImportTargetNames() {
-    static const QStringList names = {
-        "Disregard Field",     "Name as Listed",      "Company Name",      "Title",
-        "Primary Address 1",   "Primary Address 2",   "Primary City",      "Primary State",
-        "Primary Zip",         "Primary Country",     "Last Name",         "First Name",
-        "Secondary Address 1", "Secondary Address 2", "Secondary City",    "Secondary State",
-        "Secondary Zip",       "Secondary Country",   "Business Phone",    "Home Phone",
-        "Car Phone",           "Car Field Label",     "Fax Phone",         "Fax Field Label",
-        "Notes",               "Salutation",          "Birthdate",         "Spouse",
-        "Custom1",             "Custom2",             "Custom3",           "Custom4",
-        "Custom5",             "Custom6",             "Pager",             "Other Phone",
-        "Pager Label",         "Other Label"};
+    static const QStringList names = {"Disregard Field",
+                                      "Name as Listed",
+                                      "Company Name",
+                                      "Title",
+                                      "Primary Address 1",
+                                      "Primary Address 2",
+                                      "Primary City",
+                                      "Primary State",
+                                      "Primary Zip",
+                                      "Primary Country",
+                                      "Last Name",
+                                      "First Name",
+                                      "Secondary Address 1",
+                                      "Secondary Address 2",
+                                      "Secondary City",
+                                      "Secondary State",
+                                      "Secondary Zip",
+                                      "Secondary Country",
+                                      "Business Phone",
+                                      "Home Phone",
+                                      "Car Phone",
+                                      "Car Field Label",
+                                      "Fax Phone",
+                                      "Fax Field Label",
+                                      "Notes",
+                                      "Salutation",
+                                      "Birthdate",
+                                      "Spouse",
+                                      "Custom1",
+                                      "Custom2",
+                                      "Custom3",
+                                      "Custom4",
+                                      "Custom5",
+                                      "Custom6",
+                                      "Pager",
+                                      "Other Phone",
+                                      "Pager Label",
+                                      "Other Label"};
     return names;
 }
 
@@ -179,31 +207,19 @@ AsciiReader::AsciiReader(Delimiter delimiter) : delimiter_(delimiter) {}
 AsciiReader::~AsciiReader() = default;
 
 bool AsciiReader::Open(const QString& path) {
-    file_.close();
-    file_.setFileName(path);
-    bytes_.clear();
-    data_ = nullptr;
-    size_ = 0;
-    if (!file_.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = file_.size();
-    if (size > 0) {
-        if (uchar* mapped = file_.map(0, size)) {
-            data_ = reinterpret_cast<const char*>(mapped);
-            size_ = size;
-        }
-    }
-    if (!data_) {
-        bytes_ = file_.readAll();
-        if (file_.error() != QFileDevice::NoError) return false;
-        data_ = bytes_.constData();
-        size_ = bytes_.size();
-    }
+    // Read whole rather than mapped: a file cut short by another program while mapped would
+    // end the program.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    bytes_ = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+    data_ = bytes_.constData();
+    size_ = bytes_.size();
     Prepare();
     return true;
 }
 
 void AsciiReader::SetData(const QByteArray& bytes) {
-    file_.close();
     bytes_ = bytes;
     data_ = bytes_.constData();
     size_ = bytes_.size();
@@ -218,7 +234,6 @@ void AsciiReader::Prepare() {
         QStringDecoder decoder(u[0] == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         const QString text = decoder(QByteArrayView(data_ + 2, size_ - 2));
         bytes_ = text.toUtf8();
-        file_.close();
         data_ = bytes_.constData();
         size_ = bytes_.size();
         u = reinterpret_cast<const unsigned char*>(data_);
@@ -238,10 +253,13 @@ void AsciiReader::Prepare() {
 
 QString AsciiReader::Decode(const char* data, size_t length) const {
     if (encoding_ == Encoding::Utf8) {
-        // Not QString::fromUtf8, which drops a field's leading U+FEFF.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-        return utf8.decode(QByteArrayView(data, qsizetype(length)));
+        // QString::fromUtf8 would drop a field's leading U+FEFF, which is text here.
+        if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                          QStringDecoder::Flag::ConvertInitialBom);
+            return utf8.decode(QByteArrayView(data, qsizetype(length)));
+        }
+        return QString::fromUtf8(data, qsizetype(length));
     }
     QString text(qsizetype(length), Qt::Uninitialized);
     QChar* out = text.data();
@@ -426,8 +444,8 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
     batch.reserve(std::min(batchSize, 4096));
     auto write = [&] {
         if (batch.isEmpty()) return;
-        const int rc = RetryWhileBusy(
-            files.host, [&] { return files.engine.VMXPutMany(phone, batch, codes); });
+        const int rc = RetryWhileBusy(files.host,
+                                      [&] { return files.engine.VMXPutMany(phone, batch, codes); });
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const int c = rc != isam::code::Ok ? rc : codes.value(i, isam::code::IoError);
             if (c == isam::code::Ok) {
@@ -527,9 +545,9 @@ QString ImportSummaryText(const ImportOutcome& outcome) {
         }
         text += QString("\n\n%1 not written:").arg(Entries(int(outcome.notWritten.size())));
         for (qsizetype k = 0; k < reasons.size(); ++k) {
-            text += QString("\n%1 %2 (%3)")
-                        .arg(lines[k].size() == 1 ? "line" : "lines", LineList(lines[k]),
-                             reasons[k]);
+            text +=
+                QString("\n%1 %2 (%3)")
+                    .arg(lines[k].size() == 1 ? "line" : "lines", LineList(lines[k]), reasons[k]);
         }
     }
     return text;

@@ -13,7 +13,6 @@
 // on, and reading goes on with the line after.
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,7 +66,7 @@ class AsciiReader {
     AsciiReader(const AsciiReader&) = delete;
     AsciiReader& operator=(const AsciiReader&) = delete;
 
-    // Reads from a file (mapped into memory when it can be); false when it cannot be read.
+    // Reads from a file; false when it cannot be read.
     bool Open(const QString& path);
     // Reads from bytes in memory.
     void SetData(const QByteArray& bytes);
@@ -93,8 +92,7 @@ class AsciiReader {
     static void OnRow(int terminator, void* self);
 
     Delimiter delimiter_;
-    QFile file_;
-    QByteArray bytes_;  // the data when not mapped, or the file recoded from UTF-16
+    QByteArray bytes_;  // the data, recoded when it was UTF-16
     const char* data_ = nullptr;
     qint64 size_ = 0;
     qint64 pos_ = 0;
@@ -147,10 +145,10 @@ struct ImportLineFailure {
 };
 
 struct ImportOutcome {
-    bool opened = false;  // false: the file could not be read at all
-    int written = 0;      // entries written
-    int replaced = 0;     // of those, entries that took the place of one of the same name
-    QList<int> unreadable;                // lines that could not be read
+    bool opened = false;    // false: the file could not be read at all
+    int written = 0;        // entries written
+    int replaced = 0;       // of those, entries that took the place of one of the same name
+    QList<int> unreadable;  // lines that could not be read
     QList<ImportLineFailure> notWritten;  // entries that were read and not written
     bool cancelled = false;
     int lastLine = 0;  // the line reading reached

@@ -177,8 +177,8 @@ void Import::RunImport() {
 
     importing_ = true;
     cancel_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, columns_,
-                                                      targets_, importButton_, closeButton_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, columns_, targets_,
+                                                      importButton_, closeButton_}) {
         w->setEnabled(false);
     }
     progress_->setValue(0);
@@ -200,8 +200,8 @@ void Import::RunImport() {
     importing_ = false;
     progress_->hide();
     cancelButton_->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, columns_,
-                                                      targets_, importButton_, closeButton_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, columns_, targets_,
+                                                      importButton_, closeButton_}) {
         w->setEnabled(true);
     }
     if (!outcome.opened) {

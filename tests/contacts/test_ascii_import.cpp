@@ -1,9 +1,8 @@
 // The import of delimited text files: reading awkward files record by record, the column map,
 // the rules that name an entry, and whole imports into a real telephone book.
-#include "contacts/ascii_import.h"
-
 #include <gtest/gtest.h>
 
+#include "contacts/ascii_import.h"
 #include "support/calendar_set.h"
 
 namespace oravel {
@@ -17,8 +16,8 @@ struct Read {
 };
 
 void PrintTo(const Read& r, std::ostream* os) {
-    *os << (r.status == AsciiReader::Status::Record ? "Record" : "Unreadable") << " line "
-        << r.line << " [" << r.fields.join("|").toStdString() << "]";
+    *os << (r.status == AsciiReader::Status::Record ? "Record" : "Unreadable") << " line " << r.line
+        << " [" << r.fields.join("|").toStdString() << "]";
 }
 
 constexpr auto Rec = AsciiReader::Status::Record;
@@ -107,7 +106,10 @@ TEST(AsciiReader, ReadsAwkwardFiles) {
          Delimiter::Comma,
          {{Rec, 1, {"Müller", "€"}}, {Rec, 2, {QChar(0xFEFF) + QString("x")}}}},
         {"UTF-16 with its byte-order mark",
-         QByteArray("\xFF\xFE" "M\0\xFC\0,\0" "1\0\r\0\n\0", 14),
+         QByteArray("\xFF\xFE"
+                    "M\0\xFC\0,\0"
+                    "1\0\r\0\n\0",
+                    14),
          Delimiter::Comma,
          {{Rec, 1, {"Mü", "1"}}}},
         {"an empty file", "", Delimiter::Comma, {}},
@@ -177,7 +179,8 @@ TEST(ImportedEntry, NameRules) {
         {{}, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ImportedEntry(c.line, map, "").Name_as_Listed, c.name) << c.line.join(u'|').toStdString();
+        EXPECT_EQ(ImportedEntry(c.line, map, "").Name_as_Listed, c.name)
+            << c.line.join(u'|').toStdString();
     }
 }
 
@@ -297,7 +300,8 @@ TEST_F(ImportTest, RefusedWritesAreCountedWithTheirReason) {
     EXPECT_EQ(RecordCount(files.phone), 0);
     EXPECT_EQ(ImportSummaryText(out),
               "Import finished: 0 entries written.\n\n5 entries not written:\nlines 1, 2, 3, 4, 5 "
-              "(" + DbErrorText(isam::code::ReadOnly) + ")");
+              "(" +
+                  DbErrorText(isam::code::ReadOnly) + ")");
 }
 
 TEST_F(ImportTest, CancelStopsAfterWritingWhatWasRead) {

@@ -1,7 +1,5 @@
 // The import window driven through its controls: choosing the file, the column and target
 // lists, the import with its progress, Cancel and closing report.
-#include "contacts/import_window.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "contacts/import_window.h"
 #include "support/calendar_set.h"
 
 namespace oravel {

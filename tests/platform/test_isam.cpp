@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -425,7 +426,9 @@ TEST_P(EngineTest, PutManyPutsEachItemAsAPutWouldInOneStep) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(codes[i], cases[i].code);
-        if (!cases[i].stored.isEmpty()) EXPECT_EQ(Read(h, cases[i].item.key), cases[i].stored);
+        if (!cases[i].stored.isEmpty()) {
+            EXPECT_EQ(Read(h, cases[i].item.key), cases[i].stored);
+        }
     }
     EXPECT_EQ(Scan(h), QStringList({"ins", "new", "old", "swap"}));
     EXPECT_EQ(Get(h, 3, op::Exact, "ix"), (StepResult{0, "new"})) << "index columns are kept";
@@ -475,12 +478,19 @@ TEST_P(EngineTest, KilledBatchWriterLeavesWholeBatchesOnly) {
                  {"batch-forever", Name("batches"), QString::number(kBatch)});
     ASSERT_TRUE(writer.waitForStarted());
     QStringList done;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> at;  // when each batch was reported
     while (done.size() < 5 && writer.state() == QProcess::Running) {
         if (!writer.canReadLine()) writer.waitForReadyRead(5000);
-        while (writer.canReadLine()) done << QString::fromLocal8Bit(writer.readLine()).trimmed();
+        while (writer.canReadLine()) {
+            done << QString::fromLocal8Bit(writer.readLine()).trimmed();
+            at.push_back(clock.nsecsElapsed());
+        }
     }
-    // In the middle of the next batch, most likely: a batch takes a while to write.
-    QThread::msleep(3);
+    // Halfway through the next batch, as long as the last one took.
+    if (at.size() >= 2)
+        QThread::usleep(std::max<qint64>(1, (at.back() - at[at.size() - 2]) / 2000));
     ::kill(pid_t(writer.processId()), SIGKILL);
     writer.waitForFinished();
     writer.readAllStandardOutput();

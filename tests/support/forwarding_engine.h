@@ -24,6 +24,10 @@ class ForwardingEngine : public isam::Engine {
     int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
         return inner_.VMXPut(h, k, r, m);
     }
+    int VMXPutMany(isam::Handle h, const QList<isam::PutItem>& items,
+                   QList<int>& codes) override {
+        return inner_.VMXPutMany(h, items, codes);
+    }
     int VMXDelete(isam::Handle h, const QString& k) override { return inner_.VMXDelete(h, k); }
     int VMXFlush(isam::Handle h) override { return inner_.VMXFlush(h); }
     int VmxBof(isam::Handle h, int r) override { return inner_.VmxBof(h, r); }
