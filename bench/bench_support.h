@@ -28,6 +28,41 @@ inline double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+inline double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The arguments "[N] [--keep DIR]" of a window benchmark: the size of its large set (`large`
+// unless given, never below `least`) and the folder its files are kept in (empty: a scratch
+// folder).
+struct SetArguments {
+    int large = 0;
+    QString keep;
+};
+inline SetArguments ReadSetArguments(int argc, char** argv, int large, int least) {
+    SetArguments args{large, {}};
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--keep" && i + 1 < argc)
+            args.keep = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.large = std::max(least, arg.toInt());
+    }
+    return args;
+}
+
+// Whether Error was called: the program then ends with 1 once its measuring is done.
+inline bool& ErrorSeen() {
+    static bool seen = false;
+    return seen;
+}
+
+// Prints the "error:" line and lets the run go on.
+inline void Error(const QString& what) {
+    std::printf("error: %s\n", qPrintable(what));
+    ErrorSeen() = true;
+}
+
 // Prints the "error:" line and ends the program.
 [[noreturn]] inline void Fail(const QString& what) {
     std::printf("error: %s\n", qPrintable(what));

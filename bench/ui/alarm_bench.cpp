@@ -22,6 +22,8 @@
 #include <random>
 #include <vector>
 
+#include "../bench_support.h"
+#include "bench_appts.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
@@ -30,7 +32,10 @@
 #include "store/records.h"
 
 using namespace oravel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Error;
+using bench::Median;
+using bench::Seconds;
 
 namespace {
 
@@ -43,27 +48,9 @@ constexpr int kBatch = 20000;
 constexpr int kRounds = 31;
 constexpr int kLookupsPerRound = 400;
 
-bool g_failed = false;
-
-void Error(const QString& what) {
-    std::printf("error: %s\n", qPrintable(what));
-    g_failed = true;
-}
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 ApptRecord Appt(const QDate& day, int minutes, int n) {
     static const char* leads[] = {"00:00", "00:15", "00:30", "01:00"};
-    ApptRecord r;
-    BlankAppt(r);
-    r.Type = ApptType::Appt;
-    r.Date = StoredDate(day);
-    r.Start_Time = StoredTime(QTime(minutes / 60, minutes % 60), 0);
-    r.End_Time = StoredTime(QTime(minutes / 60, minutes % 60).addSecs(1800), 0);
-    r.Description = QStringLiteral("Appointment %1 with a description of some length").arg(n);
-    r.Notes = n % 4 == 0 ? QStringLiteral("notes of the appointment, a line or two of text") : "";
+    ApptRecord r = bench::Appointment(day, minutes, n);
     r.Lead_Time = QString::fromLatin1(leads[n % 4]);
     r.Alarm_Time = ApptAlarmKey(r);
     return r;
@@ -131,23 +118,10 @@ isam::Handle Open(isam::Engine& engine, const QString& dir, int count) {
     return handle;
 }
 
-double Median(std::vector<double>& times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int large = 1000000;
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == "--keep" && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            large = std::max(2 * kSmallCount, arg.toInt());
-    }
+    const auto [large, keep] = bench::ReadSetArguments(argc, argv, 1000000, 2 * kSmallCount);
     SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto begin = Clock::now();
     QTemporaryDir scratch(QDir::tempPath() + "/oravel-alarms-XXXXXX");
@@ -208,5 +182,5 @@ int main(int argc, char** argv) {
     engine->VMXClose(smallFiles.appt);
     engine->VMXClose(bigFiles.appt);
     std::printf("info: total %.1f s\n", Seconds(begin));
-    return g_failed ? 1 : 0;
+    return bench::ErrorSeen() ? 1 : 0;
 }

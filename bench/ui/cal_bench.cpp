@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../bench_support.h"
+#include "bench_appts.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
@@ -41,15 +42,8 @@ constexpr int kBatch = 10000;
 constexpr int kRounds = 41;
 
 ApptRecord Appt(const QDate& day, int minutes, int n) {
-    ApptRecord r;
-    BlankAppt(r);
-    r.Type = ApptType::Appt;
-    r.Date = StoredDate(day);
-    r.Start_Time = StoredTime(QTime(minutes / 60, minutes % 60), 0);
-    r.End_Time = StoredTime(QTime(minutes / 60, minutes % 60).addSecs(1800), 0);
-    r.Description = QStringLiteral("Appointment %1 with a description of some length").arg(n);
+    ApptRecord r = bench::Appointment(day, minutes, n);
     r.Color = n % 3 == 0 ? QStringLiteral("red") : QString();
-    r.Notes = n % 4 == 0 ? QStringLiteral("notes of the appointment, a line or two of text") : "";
     r.Categories = n % 2 ? QStringLiteral("100000000000000000") : QString();
     r.Alarm_Time = ApptAlarmKey(r);
     return r;

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "../bench_support.h"
+#include "bench_appts.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
@@ -30,7 +32,10 @@
 #include "store/records.h"
 
 using namespace oravel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Error;
+using bench::Median;
+using bench::Seconds;
 
 namespace {
 
@@ -41,27 +46,9 @@ constexpr int kApptsPerListedDay = 12;
 constexpr int kTodosPerListedDay = 3;
 constexpr int kRounds = 41;
 
-bool g_failed = false;
-
-void Error(const QString& what) {
-    std::printf("error: %s\n", qPrintable(what));
-    g_failed = true;
-}
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 ApptRecord Appt(const QDate& day, int minutes, int n) {
-    ApptRecord r;
-    BlankAppt(r);
-    r.Type = ApptType::Appt;
-    r.Date = StoredDate(day);
-    r.Start_Time = StoredTime(QTime(minutes / 60, minutes % 60), 0);
-    r.End_Time = StoredTime(QTime(minutes / 60, minutes % 60).addSecs(1800), 0);
-    r.Description = QStringLiteral("Appointment %1 with a description of some length").arg(n);
+    ApptRecord r = bench::Appointment(day, minutes, n);
     r.Color = n % 3 == 0 ? QStringLiteral("red") : QString();
-    r.Notes = n % 4 == 0 ? QStringLiteral("notes of the appointment, a line or two of text") : "";
     r.Linked_Name = n % 5 == 0 ? QStringLiteral("Listing %1").arg(n % 977) : QString();
     r.Categories = n % 2 ? QStringLiteral("100000000000000000") : QString();
     r.Alarm_Time = ApptAlarmKey(r);
@@ -188,11 +175,6 @@ struct Listing {
     int dayTodos = 0;
 };
 
-double Median(std::vector<double>& times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void Report(const char* name, double ours, double base) {
     const double ratio = base > 0 ? ours / base : 0;
     std::printf("%s: ours %.1f us, baseline %.1f us, ratio %.2f\n", name, ours, base, ratio);
@@ -202,15 +184,7 @@ void Report(const char* name, double ours, double base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int large = 250000;
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == "--keep" && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            large = std::max(2000, arg.toInt());
-    }
+    const auto [large, keep] = bench::ReadSetArguments(argc, argv, 250000, 2000);
     SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto begin = Clock::now();
     QTemporaryDir scratch(QDir::tempPath() + "/oravel-daylists-XXXXXX");
@@ -272,5 +246,5 @@ int main(int argc, char** argv) {
     engine->VMXClose(big.appt);
     engine->VMXClose(big.todo);
     std::printf("info: total %.1f s\n", Seconds(begin));
-    return g_failed ? 1 : 0;
+    return bench::ErrorSeen() ? 1 : 0;
 }

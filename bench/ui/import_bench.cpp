@@ -7,15 +7,17 @@
 //                                    durable once); the tool: `.import`, which wraps the file in
 //                                    one transaction. Target 2.
 //   import_csv_<n>_batches           ours as the window runs it: one durable transaction per
-//                                    batch of 256 entries, window events between batches; the
-//                                    tool as above. For information: the tool cannot commit
-//                                    more often inside one `.import`.
+//                                    batch of 1,024 entries, window events every 256 lines; the
+//                                    tool as above, since it cannot commit more often inside one
+//                                    `.import`. For information.
 //
 // Both sides write the same WAL journal and make their commits durable the same way: the
 // engine syncs the log after each batch, the tool runs with synchronous=FULL, whose commit syncs
 // the log. Ours is timed from opening the file to the last entry durable (reading, decoding,
 // building the entries, writing); the tool from its start to its exit, the table made before.
 // Figures are medians over rounds that alternate which side goes first, each on new files.
+// The info lines before them split ours: reading the file alone, reading and building the
+// entries, and the engine alone putting the same entries built beforehand.
 // Options: --lines N (default 100000), --rounds R (default 3), --dir DIR (scratch directory,
 // beside the program by default), --keep.
 

@@ -41,7 +41,8 @@ inline constexpr char kImportUnreadableFileText[] = "This file cannot be read: "
 // What the window uses of the main window.
 struct ImportContext {
     CalendarFiles& files;  // `phone` is the book the entries go into
-    // The default telephone-book categories given to every imported entry.
+    // The default telephone-book categories given to every imported entry (the main window
+    // passes its telephone list's category filter, as new appointments and to-dos get theirs).
     QString categories;
     // Refills the main window's telephone list after an import.
     std::function<void()> reloadPhoneList;

@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTreeView>
@@ -27,6 +25,7 @@
 #include <algorithm>
 
 #include "contacts/address_block.h"
+#include "contacts/dialog_parts.h"
 #include "contacts/file_dialog.h"
 #include "contacts/item_marks.h"
 #include "contacts/sub_div.h"
@@ -210,17 +209,14 @@ void Phone::BuildUi() {
 
     auto* buttons = new QVBoxLayout;
     body->addLayout(buttons);
+    const EntryButtons common = AddEntryButtons(this, buttons);
+    ok_ = common.ok;
+    cancel_ = common.cancel;
+    delete_ = common.remove;
+    notesButton_ = common.notes;
     auto button = [&](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
+        return AddColumnButton(this, buttons, name, text);
     };
-    ok_ = button("OK", "OK");
-    ok_->setDefault(true);
-    cancel_ = button("Cancel", "Cancel");
-    delete_ = button("Delete", "Delete");
-    notesButton_ = button("NotesButton", "Notes");
     envelope_ = button("Envelope", "En&velope");
     letter_ = button("Letter", "&Letter");
     profile_ = button("PrintProfile", "Print &Profile");
@@ -255,9 +251,7 @@ void Phone::BuildUi() {
     connect(delete_, &QPushButton::clicked, this, &Phone::DeleteClicked);
     connect(notesButton_, &QPushButton::clicked, this, &Phone::NotesClicked);
 
-    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    f8->setContext(Qt::WindowShortcut);
-    connect(f8, &QShortcut::activated, this, &Phone::F8Pressed);
+    OnF8(this, [this] { F8Pressed(); });
 }
 
 QWidget* Phone::BuildOverview() {
@@ -533,16 +527,7 @@ QWidget* Phone::BuildFiles() {
 }
 
 QWidget* Phone::BuildCategories() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    for (int i = 0; i < kCategoriesPerGroup; ++i) {
-        categories_[i] = new QCheckBox(page);
-        categories_[i]->setObjectName(QString("Category%1").arg(i + 1));
-        connect(categories_[i], &QCheckBox::clicked, this, [this] { MarkChanged(); });
-        layout->addWidget(categories_[i], i % 9, i / 9);
-    }
-    layout->setRowStretch(9, 1);
-    return page;
+    return BuildCategoryPage(categories_, this, [this] { MarkChanged(); });
 }
 
 // --- Showing an entry ------------------------------------------------------------------------
@@ -576,9 +561,7 @@ void Phone::ReadGlobalLabels() {
 void Phone::ReadCategoryCaptions() {
     const QString dir =
         files_.place.shownBook == kYellowPages ? files_.YellowDir() : files_.place.dataDir;
-    const QStringList names = ReadCategoryNames(dir, CategoryGroup::Phone);
-    for (int i = 0; i < kCategoriesPerGroup; ++i)
-        categories_[i]->setText(CategoryBoxCaption(names, i));
+    ShowCategoryCaptions(categories_, ReadCategoryNames(dir, CategoryGroup::Phone));
 }
 
 bool Phone::LoadEntry(const QString& name) {
@@ -619,8 +602,7 @@ void Phone::ShowRecord(const PhoneRecord& entry) {
     notesBox_->setPlainText(entry.Notes);
     const int dial = entry.Dial_Number >= 1 && entry.Dial_Number <= 6 ? entry.Dial_Number : 1;
     dial_[dial - 1]->setChecked(true);
-    for (int i = 0; i < kCategoriesPerGroup; ++i)
-        categories_[i]->setChecked(entry.Categories.mid(i, 1) == QLatin1String("1"));
+    ShowCategoryMask(categories_, entry.Categories);
     loading_ = false;
     ShowNotesColour();
 }
@@ -631,16 +613,11 @@ PhoneRecord Phone::CurrentRecord() const {
     entry.Notes = notesBox_->toPlainText();
     const int dial = dialGroup_->checkedId();
     entry.Dial_Number = dial >= 1 && dial <= 6 ? dial : 1;
-    QString mask;
-    for (QCheckBox* box : categories_) mask += box->isChecked() ? u'1' : u'0';
-    entry.Categories = mask;
+    entry.Categories = CategoryMaskOf(categories_);
     return entry;
 }
 
-void Phone::ShowNotesColour() {
-    SetTextColour(notesButton_, QPalette::ButtonText,
-                  notesBox_->toPlainText().isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
-}
+void Phone::ShowNotesColour() { oravel::ShowNotesColour(notesButton_, notesBox_); }
 
 void Phone::MarkChanged() {
     if (!loading_) changed_ = true;
@@ -682,15 +659,8 @@ bool Phone::eventFilter(QObject* watched, QEvent* event) {
 
 void Phone::NotesClicked() {
     const QString name = ListedName(FieldNamed("Name_as_Listed")->text());
-    const QString before = notesBox_->toPlainText();
     bool typed = false;
-    const QString after = EditNotes(host_, files_.place, before, name, this, &typed);
-    if (after != before) {
-        loading_ = true;
-        notesBox_->setPlainText(after);
-        loading_ = false;
-        changed_ = true;
-    }
+    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed)) changed_ = true;
     ShowNotesColour();
 }
 
@@ -747,10 +717,7 @@ void Phone::F8Pressed() {
     QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
     if (!Save() || isVisible() || !opener || origin_ != QLatin1String(kPhoneOriginMain)) return;
     // The next entry follows at once: Alt+L is the main window's "Add &Listing".
-    QCoreApplication::postEvent(opener,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_L, Qt::AltModifier, "l"));
-    QCoreApplication::postEvent(opener,
-                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_L, Qt::AltModifier, "l"));
+    PostAltKey(opener, Qt::Key_L, "l");
 }
 
 void Phone::DeleteClicked() {
@@ -763,11 +730,9 @@ void Phone::DeleteClicked() {
 void Phone::CancelClicked() {
     documents_.Close();
     if (changed_ &&
-        host_.Message(kUnsavedChangesText, MsgStyle::YesNo + MsgStyle::Question) == Answer::Yes) {
-        // Saving closes the dialog; a refused save keeps it open with everything typed.
-        Save();
+        SaveInsteadOfCancel(host_, kUnsavedChangesText, MsgStyle::YesNo + MsgStyle::Question,
+                            [this] { return Save(); }))
         return;
-    }
     CloseDialog(QDialog::Rejected);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,11 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "contacts/dialog_parts.h"
 #include "contacts/item_marks.h"
 #include "contacts/sub_div.h"
 #include "contacts/text_edit.h"
@@ -48,22 +47,11 @@ class FillingComboBox : public QComboBox {
     }
 };
 
-void SetTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
 QIcon ColorIcon(const QString& name) {
     QPixmap pixmap(12, 12);
     const int index = ColorPaletteIndex(name);
     pixmap.fill(index == kDefaultColor ? QColor(Qt::white) : PaletteColor(index));
     return QIcon(pixmap);
-}
-
-QDate DateOfText(const QString& text) {
-    const auto parsed = ParseDateTime(text);
-    return parsed && parsed->date ? *parsed->date : QDate();
 }
 
 }  // namespace
@@ -172,6 +160,50 @@ bool LinkTab::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// --- Pieces of both dialogs ------------------------------------------------------------------
+
+QGroupBox* BuildLinkPanel(CalendarFiles& files, QWidget* parent, LinkTab*& link) {
+    auto* panel = new QGroupBox("Link to Telephone Book", parent);
+    auto* layout = new QVBoxLayout(panel);
+    link = new LinkTab(files, panel);
+    link->setObjectName("LinkTab");
+    layout->addWidget(link);
+    return panel;
+}
+
+QWidget* BuildRepeatPage(const QStringList& types, QComboBox*& repeat, QLabel*& through,
+                         QObject* filter) {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    auto* caption = new QLabel("Repeat:", page);
+    repeat = new QComboBox(page);
+    repeat->setObjectName("RepeatList");
+    repeat->addItems(types);
+    caption->setBuddy(repeat);
+    layout->addWidget(caption, 0, 0);
+    layout->addWidget(repeat, 0, 1);
+
+    auto* throughPanel = new QGroupBox("Repeat Through", page);
+    throughPanel->setObjectName("ThroughPanel");
+    auto* throughLayout = new QVBoxLayout(throughPanel);
+    through = new QLabel(throughPanel);
+    through->setObjectName("RepeatThrough");
+    through->setToolTip("Double-click to choose the last date of the series");
+    through->installEventFilter(filter);
+    throughLayout->addWidget(through);
+    layout->addWidget(throughPanel, 1, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(2, 1);
+    return page;
+}
+
+void SaveThenOpenNext(QDialog* dialog, bool normal, const std::function<bool()>& save, Qt::Key key,
+                      const QString& text) {
+    QWidget* opener = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!save() || !normal || !opener) return;
+    PostAltKey(opener, key, text);
+}
+
 // --- Entry -----------------------------------------------------------------------------------
 
 Entry::Entry(ScheduleContext& context, QWidget* parent)
@@ -197,26 +229,17 @@ void Entry::BuildUi() {
 
     auto* buttons = new QVBoxLayout;
     outer->addLayout(buttons);
-    auto button = [&](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
-    ok_ = button("OK", "OK");
-    ok_->setDefault(true);
-    cancel_ = button("Cancel", "Cancel");
-    delete_ = button("Delete", "Delete");
-    notesButton_ = button("NotesButton", "Notes");
+    const EntryButtons common = AddEntryButtons(this, buttons);
+    ok_ = common.ok;
+    cancel_ = common.cancel;
+    delete_ = common.remove;
+    notesButton_ = common.notes;
     buttons->addStretch(1);
     connect(ok_, &QPushButton::clicked, this, [this] { Save(); });
     connect(cancel_, &QPushButton::clicked, this, &Entry::CancelClicked);
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteItem(); });
     connect(notesButton_, &QPushButton::clicked, this, &Entry::NotesClicked);
-
-    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    f8->setContext(Qt::WindowShortcut);
-    connect(f8, &QShortcut::activated, this, &Entry::F8Pressed);
+    OnF8(this, [this] { F8Pressed(); });
 }
 
 QWidget* Entry::BuildMain() {
@@ -326,53 +349,23 @@ QWidget* Entry::BuildMain() {
 }
 
 QWidget* Entry::BuildRepeat() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    auto* caption = new QLabel("Repeat:", page);
-    repeat_ = new QComboBox(page);
-    repeat_->setObjectName("RepeatList");
-    repeat_->addItems(RepeatTypes());
-    caption->setBuddy(repeat_);
-    layout->addWidget(caption, 0, 0);
-    layout->addWidget(repeat_, 0, 1);
+    QWidget* page = BuildRepeatPage(RepeatTypes(), repeat_, through_, this);
     connect(repeat_, &QComboBox::currentIndexChanged, this, &Entry::RepeatChosen);
-
-    auto* throughPanel = new QGroupBox("Repeat Through", page);
-    throughPanel->setObjectName("ThroughPanel");
-    auto* throughLayout = new QVBoxLayout(throughPanel);
-    through_ = new QLabel(throughPanel);
-    through_->setObjectName("RepeatThrough");
-    through_->setToolTip("Double-click to choose the last date of the series");
-    through_->installEventFilter(this);
-    throughLayout->addWidget(through_);
-    layout->addWidget(throughPanel, 1, 0, 1, 2);
-    layout->setColumnStretch(1, 1);
-    layout->setRowStretch(2, 1);
     return page;
 }
 
 QWidget* Entry::BuildNotes() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    notes_ = new QPlainTextEdit(page);
-    notes_->setObjectName("Notes");
-    layout->addWidget(notes_);
-    connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+    return BuildNotesPage(notes_, this, [this] {
         if (loading_) return;
         MarkChanged();
         ShowNotesColour();
     });
-    return page;
 }
 
 QWidget* Entry::BuildLinking() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* linkPanel = new QGroupBox("Link to Telephone Book", page);
-    auto* linkLayout = new QVBoxLayout(linkPanel);
-    link_ = new LinkTab(files_, linkPanel);
-    link_->setObjectName("LinkTab");
-    linkLayout->addWidget(link_);
+    QGroupBox* linkPanel = BuildLinkPanel(files_, page, link_);
     connect(link_, &LinkTab::Changed, this, &Entry::MarkChanged);
     layout->addWidget(linkPanel);
 
@@ -393,16 +386,7 @@ QWidget* Entry::BuildLinking() {
 }
 
 QWidget* Entry::BuildCategories() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    for (int i = 0; i < kCategoriesPerGroup; ++i) {
-        categories_[i] = new QCheckBox(page);
-        categories_[i]->setObjectName(QString("Category%1").arg(i + 1));
-        connect(categories_[i], &QCheckBox::clicked, this, &Entry::MarkChanged);
-        layout->addWidget(categories_[i], i % 9, i / 9);
-    }
-    layout->setRowStretch(9, 1);
-    return page;
+    return BuildCategoryPage(categories_, this, [this] { MarkChanged(); });
 }
 
 // --- Opening ---------------------------------------------------------------------------------
@@ -449,13 +433,9 @@ void Entry::Prepare(const ApptRecord& r) {
     }
     lead_->setCurrentIndex(leadRow);
 
-    const QStringList names = ReadCategoryNames(files_.place.dataDir, CategoryGroup::Appt);
-    const QString mask =
-        r.Categories.trimmed().isEmpty() ? context_.ApptCategories() : r.Categories;
-    for (int i = 0; i < kCategoriesPerGroup; ++i) {
-        categories_[i]->setText(CategoryBoxCaption(names, i));
-        categories_[i]->setChecked(mask.mid(i, 1) == QLatin1String("1"));
-    }
+    ShowCategoryCaptions(categories_, ReadCategoryNames(files_.place.dataDir, CategoryGroup::Appt));
+    ShowCategoryMask(categories_,
+                     r.Categories.trimmed().isEmpty() ? context_.ApptCategories() : r.Categories);
 
     ApplyKind();
     tabs_->setCurrentIndex(MainTab);
@@ -614,22 +594,12 @@ void Entry::ChooseColor(const QString& name) {
 }
 
 void Entry::NotesClicked() {
-    const QString before = notes_->toPlainText();
-    const QString after =
-        EditNotes(host_, files_.place, before, description_->text(), this, nullptr);
-    if (after != before) {
-        loading_ = true;
-        notes_->setPlainText(after);
-        loading_ = false;
+    if (EditNotesIn(host_, files_.place, notes_, description_->text(), this, loading_))
         changed_ = true;
-    }
     ShowNotesColour();
 }
 
-void Entry::ShowNotesColour() {
-    SetTextColour(notesButton_,
-                  notes_->toPlainText().isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
-}
+void Entry::ShowNotesColour() { oravel::ShowNotesColour(notesButton_, notes_); }
 
 void Entry::TabChanged(int index) { ok_->setDefault(index != NotesTab); }
 
@@ -686,8 +656,7 @@ bool Entry::eventFilter(QObject* watched, QEvent* event) {
 ApptRecord Entry::CurrentRecord() const {
     ApptRecord r;
     r.Type = kind_;
-    r.Categories.clear();
-    for (QCheckBox* box : categories_) r.Categories += box->isChecked() ? u'1' : u'0';
+    r.Categories = CategoryMaskOf(categories_);
     r.Date = date_->text();
     if (kind_ == ApptType::DayTitle) {
         r.Start_Time = QStringLiteral("12:00 AM");
@@ -789,11 +758,9 @@ bool Entry::DeleteItem() {
 }
 
 void Entry::CancelClicked() {
-    if (changed_ && host_.Message(kUnsavedRecordText, MsgStyle::YesNo) == Answer::Yes) {
-        // Saving closes the dialog; a refused save keeps it open with everything typed.
-        Save();
+    if (changed_ &&
+        SaveInsteadOfCancel(host_, kUnsavedRecordText, MsgStyle::YesNo, [this] { return Save(); }))
         return;
-    }
     conflictTest_ = false;
     QDialog::done(QDialog::Rejected);
 }
@@ -801,28 +768,19 @@ void Entry::CancelClicked() {
 void Entry::reject() { CancelClicked(); }
 
 void Entry::F8Pressed() {
-    QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
-    const bool normal = !send_;
-    if (!Save() || !normal || !opener) return;
-    // The next appointment follows at once: Alt+A is the main window's "Add &Appointment".
-    QCoreApplication::postEvent(opener,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, "a"));
-    QCoreApplication::postEvent(opener,
-                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier, "a"));
+    // Alt+A is the main window's "Add &Appointment".
+    SaveThenOpenNext(
+        this, !send_, [this] { return Save(); }, Qt::Key_A, "a");
 }
 
 // --- Entry points ----------------------------------------------------------------------------
 
 void EditAppointment(ScheduleContext& context, const QString& key, QWidget* parent) {
-    Entry dialog(context, parent);
-    if (!dialog.LoadItem(key)) return;
-    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+    RunOnStored<Entry>(context, key, parent);
 }
 
 void NewAppointment(ScheduleContext& context, const ApptRecord& preset, QWidget* parent) {
-    Entry dialog(context, parent);
-    dialog.NewItem(preset);
-    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+    RunOnNew<Entry>(context, preset, parent);
 }
 
 }  // namespace oravel

@@ -79,6 +79,34 @@ class LinkTab : public QWidget {
     QStringListModel* model_ = nullptr;
 };
 
+// The "Link to Telephone Book" panel around a new link tab (objectName LinkTab).
+QGroupBox* BuildLinkPanel(CalendarFiles& files, QWidget* parent, LinkTab*& link);
+// The "Repeat Options" tab of both dialogs: RepeatList offering `types`, and the Repeat Through
+// date RepeatThrough, whose events `filter` watches (a double-click picks the date).
+QWidget* BuildRepeatPage(const QStringList& types, QComboBox*& repeat, QLabel*& through,
+                         QObject* filter);
+
+// F8: saves as OK does; when that succeeds in normal use (`normal`), Alt+`key` goes to the
+// window that opened `dialog`, so that its next new item follows at once.
+void SaveThenOpenNext(QDialog* dialog, bool normal, const std::function<bool()>& save, Qt::Key key,
+                      const QString& text);
+
+// Runs `Dialog` (Entry or ToDo) modally on the stored item `key`; nothing when it cannot be
+// loaded (the dialog has said why).
+template <typename Dialog>
+void RunOnStored(ScheduleContext& context, const QString& key, QWidget* parent) {
+    Dialog dialog(context, parent);
+    if (!dialog.LoadItem(key)) return;
+    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+}
+// Runs `Dialog` modally on a new item preset with `preset`.
+template <typename Dialog, typename Record>
+void RunOnNew(ScheduleContext& context, const Record& preset, QWidget* parent) {
+    Dialog dialog(context, parent);
+    dialog.NewItem(preset);
+    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+}
+
 class Entry : public QDialog {
     Q_OBJECT
   public:

@@ -36,6 +36,11 @@ QString TimeTextOfMinutes(int minutes, int timeStyle) {
     return StoredTime(QTime(m / 60, m % 60), timeStyle);
 }
 
+QDate DateOfText(const QString& text) {
+    const std::optional<ParsedDateTime> parsed = ParseDateTime(text);
+    return parsed && parsed->date ? *parsed->date : QDate();
+}
+
 std::optional<int> MinutesOfTimeText(const QString& text) {
     if (!IsValidTime(text)) return std::nullopt;
     const std::optional<ParsedDateTime> parsed = ParseDateTime(text);

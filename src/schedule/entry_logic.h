@@ -52,6 +52,9 @@ const QStringList& LeadTimes();
 // The repeat types of the to-do dialog, in its order (no "Birthdate/Anniversary").
 const QStringList& ToDoRepeatTypes();
 
+// The date of a date text; an invalid date when the text holds none.
+QDate DateOfText(const QString& text);
+
 // Minutes after midnight (clamped to 0..1439) as a time text of the time style: "HH:MM AM/PM"
 // for 0, "HH:MM:SS" for 1.
 QString TimeTextOfMinutes(int minutes, int timeStyle);

@@ -190,6 +190,27 @@ bool ConfirmDelete(Host& host, const QString& description) {
                         QStringLiteral("Vantorix")) == Answer::Yes;
 }
 
+// "Every 'n' Days" without a day count is refused: said, and marked in `result`.
+bool RefusedForDays(Host& host, const QString& repeatType, int n, SeriesResult& result) {
+    if (!AsksForDays(repeatType, n)) return false;
+    host.Message(QString::fromLatin1(kBadRepeatDaysMessage), MsgStyle::Ok + MsgStyle::Exclamation);
+    result.refused = true;
+    return true;
+}
+
+// Whether a delete may go on: the day count is needed, and a single item is deleted only on
+// the person's yes. `result` says why not.
+bool MayDelete(Host& host, const QString& repeatType, int n, const QString& description,
+               SeriesResult& result) {
+    if (RefusedForDays(host, repeatType, n, result)) return false;
+    if (repeatType == QLatin1String(Repeat::NoRepeat) && !ConfirmDelete(host, description)) {
+        host.SetPointer(Pointer::Default);
+        result.cancelled = true;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const QStringList& RepeatTypes() {
@@ -276,12 +297,7 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
     const QString type = repeatType == QLatin1String(Repeat::Anniversary)
                              ? QString::fromLatin1(Repeat::EveryYear)
                              : repeatType;
-    if (AsksForDays(type, n)) {
-        host.Message(QString::fromLatin1(kBadRepeatDaysMessage),
-                     MsgStyle::Ok + MsgStyle::Exclamation);
-        result.refused = true;
-        return result;
-    }
+    if (RefusedForDays(host, type, n, result)) return result;
     host.SetPointer(Pointer::Hourglass);
 
     ApptRecord buffer = appt;
@@ -379,17 +395,7 @@ SeriesResult DeleteAppointmentSeries(CalendarFiles& files, const ApptRecord& app
     SeriesResult result;
     Host& host = files.host;
     const bool single = repeatType == QLatin1String(Repeat::NoRepeat);
-    if (AsksForDays(repeatType, n)) {
-        host.Message(QString::fromLatin1(kBadRepeatDaysMessage),
-                     MsgStyle::Ok + MsgStyle::Exclamation);
-        result.refused = true;
-        return result;
-    }
-    if (single && !ConfirmDelete(host, appt.Description)) {
-        host.SetPointer(Pointer::Default);
-        result.cancelled = true;
-        return result;
-    }
+    if (!MayDelete(host, repeatType, n, appt.Description, result)) return result;
 
     result.firstCode = Delete(files, files.appt, OccurrenceKey(appt.Type, first, startTime));
     if (result.firstCode == code::Ok) {
@@ -426,12 +432,7 @@ SeriesResult SaveToDoSeries(CalendarFiles& files, const TodoRecord& todo, const 
                             int n, const QDate& first, const QDate& through, int writeMode) {
     SeriesResult result;
     Host& host = files.host;
-    if (AsksForDays(repeatType, n)) {
-        host.Message(QString::fromLatin1(kBadRepeatDaysMessage),
-                     MsgStyle::Ok + MsgStyle::Exclamation);
-        result.refused = true;
-        return result;
-    }
+    if (RefusedForDays(host, repeatType, n, result)) return result;
     host.SetPointer(Pointer::Hourglass);
     TodoRecord buffer = todo;
     const QList<QDate> dates = SeriesDates(repeatType, n, first, through);
@@ -465,17 +466,7 @@ SeriesResult DeleteToDoSeries(CalendarFiles& files, const TodoRecord& todo,
     SeriesResult result;
     Host& host = files.host;
     const bool single = repeatType == QLatin1String(Repeat::NoRepeat);
-    if (AsksForDays(repeatType, n)) {
-        host.Message(QString::fromLatin1(kBadRepeatDaysMessage),
-                     MsgStyle::Ok + MsgStyle::Exclamation);
-        result.refused = true;
-        return result;
-    }
-    if (single && !ConfirmDelete(host, todo.Description)) {
-        host.SetPointer(Pointer::Default);
-        result.cancelled = true;
-        return result;
-    }
+    if (!MayDelete(host, repeatType, n, todo.Description, result)) return result;
     result.firstCode = Delete(files, files.todo, TodoRecordKey(todo));
     if (result.firstCode == code::Ok) ++result.written;
     FlushFile(files, files.todo);

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,10 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "contacts/dialog_parts.h"
 #include "contacts/sub_div.h"
 #include "contacts/text_edit.h"
 #include "platform/text/datetext.h"
@@ -34,11 +33,6 @@ namespace {
 namespace code = isam::code;
 
 constexpr int kCustomId = 6;
-
-QDate DateOfText(const QString& text) {
-    const auto parsed = ParseDateTime(text);
-    return parsed && parsed->date ? *parsed->date : QDate();
-}
 
 }  // namespace
 
@@ -72,11 +66,7 @@ void ToDo::BuildUi() {
     tabs_->addTab(BuildNotes(), "&Notes");
     auto* linkPage = new QWidget;
     auto* linkLayout = new QVBoxLayout(linkPage);
-    auto* linkPanel = new QGroupBox("Link to Telephone Book", linkPage);
-    auto* panelLayout = new QVBoxLayout(linkPanel);
-    link_ = new LinkTab(files_, linkPanel);
-    link_->setObjectName("LinkTab");
-    panelLayout->addWidget(link_);
+    QGroupBox* linkPanel = BuildLinkPanel(files_, linkPage, link_);
     linkLayout->addWidget(linkPanel);
     linkLayout->addStretch(1);
     connect(link_, &LinkTab::Changed, this, &ToDo::MarkChanged);
@@ -88,26 +78,17 @@ void ToDo::BuildUi() {
 
     auto* buttons = new QVBoxLayout;
     outer->addLayout(buttons);
-    auto button = [&](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
-    ok_ = button("OK", "OK");
-    ok_->setDefault(true);
-    cancel_ = button("Cancel", "Cancel");
-    delete_ = button("Delete", "Delete");
-    notesButton_ = button("NotesButton", "Notes");
+    const EntryButtons common = AddEntryButtons(this, buttons);
+    ok_ = common.ok;
+    cancel_ = common.cancel;
+    delete_ = common.remove;
+    notesButton_ = common.notes;
     buttons->addStretch(1);
     connect(ok_, &QPushButton::clicked, this, [this] { Save(); });
     connect(cancel_, &QPushButton::clicked, this, &ToDo::CancelClicked);
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteItem(); });
     connect(notesButton_, &QPushButton::clicked, this, &ToDo::NotesClicked);
-
-    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    f8->setContext(Qt::WindowShortcut);
-    connect(f8, &QShortcut::activated, this, &ToDo::F8Pressed);
+    OnF8(this, [this] { F8Pressed(); });
 }
 
 QWidget* ToDo::BuildDescription() {
@@ -168,55 +149,21 @@ QWidget* ToDo::BuildDescription() {
 }
 
 QWidget* ToDo::BuildRepeat() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    auto* caption = new QLabel("Repeat:", page);
-    repeat_ = new QComboBox(page);
-    repeat_->setObjectName("RepeatList");
-    repeat_->addItems(ToDoRepeatTypes());
-    caption->setBuddy(repeat_);
-    layout->addWidget(caption, 0, 0);
-    layout->addWidget(repeat_, 0, 1);
+    QWidget* page = BuildRepeatPage(ToDoRepeatTypes(), repeat_, through_, this);
     connect(repeat_, &QComboBox::currentIndexChanged, this, &ToDo::RepeatChosen);
-    auto* throughPanel = new QGroupBox("Repeat Through", page);
-    throughPanel->setObjectName("ThroughPanel");
-    auto* throughLayout = new QVBoxLayout(throughPanel);
-    through_ = new QLabel(throughPanel);
-    through_->setObjectName("RepeatThrough");
-    through_->setToolTip("Double-click to choose the last date of the series");
-    through_->installEventFilter(this);
-    throughLayout->addWidget(through_);
-    layout->addWidget(throughPanel, 1, 0, 1, 2);
-    layout->setColumnStretch(1, 1);
-    layout->setRowStretch(2, 1);
     return page;
 }
 
 QWidget* ToDo::BuildNotes() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    notes_ = new QPlainTextEdit(page);
-    notes_->setObjectName("Notes");
-    layout->addWidget(notes_);
-    connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+    return BuildNotesPage(notes_, this, [this] {
         if (loading_) return;
         notesChanged_ = true;
         ShowNotesColour();
     });
-    return page;
 }
 
 QWidget* ToDo::BuildCategories() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    for (int i = 0; i < kCategoriesPerGroup; ++i) {
-        categories_[i] = new QCheckBox(page);
-        categories_[i]->setObjectName(QString("Category%1").arg(i + 1));
-        connect(categories_[i], &QCheckBox::clicked, this, &ToDo::MarkChanged);
-        layout->addWidget(categories_[i], i % 9, i / 9);
-    }
-    layout->setRowStretch(9, 1);
-    return page;
+    return BuildCategoryPage(categories_, this, [this] { MarkChanged(); });
 }
 
 // --- Opening ---------------------------------------------------------------------------------
@@ -241,13 +188,9 @@ void ToDo::Prepare(const TodoRecord& r) {
     link_->SetLink(r.Linked_Book, r.Linked_Name);
     ShowPriority(r.Priority);
 
-    const QStringList names = ReadCategoryNames(files_.place.dataDir, CategoryGroup::ToDo);
-    const QString mask =
-        r.Categories.trimmed().isEmpty() ? context_.TodoCategories() : r.Categories;
-    for (int i = 0; i < kCategoriesPerGroup; ++i) {
-        categories_[i]->setText(CategoryBoxCaption(names, i));
-        categories_[i]->setChecked(mask.mid(i, 1) == QLatin1String("1"));
-    }
+    ShowCategoryCaptions(categories_, ReadCategoryNames(files_.place.dataDir, CategoryGroup::ToDo));
+    ShowCategoryMask(categories_,
+                     r.Categories.trimmed().isEmpty() ? context_.TodoCategories() : r.Categories);
     tabs_->setCurrentIndex(DescriptionTab);
     ShowNotesColour();
     loading_ = false;
@@ -328,24 +271,12 @@ void ToDo::RepeatChosen(int index) {
 }
 
 void ToDo::NotesClicked() {
-    const QString before = notes_->toPlainText();
-    const QString after =
-        EditNotes(host_, files_.place, before, description_->text(), this, nullptr);
-    if (after != before) {
-        loading_ = true;
-        notes_->setPlainText(after);
-        loading_ = false;
+    if (EditNotesIn(host_, files_.place, notes_, description_->text(), this, loading_))
         notesChanged_ = true;
-    }
     ShowNotesColour();
 }
 
-void ToDo::ShowNotesColour() {
-    QPalette palette = notesButton_->palette();
-    palette.setColor(QPalette::ButtonText,
-                     notes_->toPlainText().isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
-    notesButton_->setPalette(palette);
-}
+void ToDo::ShowNotesColour() { oravel::ShowNotesColour(notesButton_, notes_); }
 
 void ToDo::MarkChanged() {
     if (!loading_) changed_ = true;
@@ -380,7 +311,7 @@ TodoRecord ToDo::CurrentRecord() const {
     r.Date =
         r.Priority == QLatin1String("X") ? StoredDate(context_.SelectedDate()) : begin_->text();
     r.Date_Index = TodoIndexDate(r);
-    for (QCheckBox* box : categories_) r.Categories += box->isChecked() ? u'1' : u'0';
+    r.Categories = CategoryMaskOf(categories_);
     return r;
 }
 
@@ -437,42 +368,29 @@ bool ToDo::DeleteItem() {
 }
 
 void ToDo::CancelClicked() {
-    if (notesChanged_ || changed_) {
-        const char* question = notesChanged_ ? kUnsavedNotesText : kUnsavedRecordText;
-        if (host_.Message(question, MsgStyle::YesNo) == Answer::Yes) {
-            // Saving closes the dialog; a refused save keeps it open with everything typed.
-            Save();
-            return;
-        }
-    }
+    if ((notesChanged_ || changed_) &&
+        SaveInsteadOfCancel(host_, notesChanged_ ? kUnsavedNotesText : kUnsavedRecordText,
+                            MsgStyle::YesNo, [this] { return Save(); }))
+        return;
     QDialog::done(QDialog::Rejected);
 }
 
 void ToDo::reject() { CancelClicked(); }
 
 void ToDo::F8Pressed() {
-    QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
-    const bool normal = !send_;
-    if (!Save() || !normal || !opener) return;
-    // The next item follows at once: Alt+D is the main window's "Add To&Do Item".
-    QCoreApplication::postEvent(opener,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_D, Qt::AltModifier, "d"));
-    QCoreApplication::postEvent(opener,
-                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_D, Qt::AltModifier, "d"));
+    // Alt+D is the main window's "Add To&Do Item".
+    SaveThenOpenNext(
+        this, !send_, [this] { return Save(); }, Qt::Key_D, "d");
 }
 
 // --- Entry points ----------------------------------------------------------------------------
 
 void EditToDo(ScheduleContext& context, const QString& key, QWidget* parent) {
-    ToDo dialog(context, parent);
-    if (!dialog.LoadItem(key)) return;
-    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+    RunOnStored<ToDo>(context, key, parent);
 }
 
 void NewToDo(ScheduleContext& context, const TodoRecord& preset, QWidget* parent) {
-    ToDo dialog(context, parent);
-    dialog.NewItem(preset);
-    context.files.host.ShowModal(dialog, [&] { return dialog.exec(); });
+    RunOnNew<ToDo>(context, preset, parent);
 }
 
 }  // namespace oravel

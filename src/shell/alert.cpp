@@ -1,11 +1,11 @@
 #include "shell/alert.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include "shell/window_placing.h"
 
 namespace oravel {
 
@@ -55,12 +55,7 @@ void Alert::Snooze() {
 
 void Alert::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen =
-            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(this);
     raise();
     activateWindow();
 }

@@ -14,16 +14,7 @@ namespace {
 namespace code = isam::code;
 namespace op = isam::op;
 
-int DaySerial(const QDate& date) { return static_cast<int>(SerialFromDate(date)); }
-QString DayKey(int serial) { return FormatNumber(serial, QStringLiteral("#####")); }
-
-// The day serial a key starts with, and whether the key has a time fraction (day notes have
-// none).
-int LeadingDay(const QString& key) {
-    int end = 0;
-    while (end < key.size() && key.at(end).isDigit()) ++end;
-    return key.left(end).toInt();
-}
+// Whether a key has a time fraction (day notes have none).
 bool HasFraction(const QString& key) { return key.contains(u'.'); }
 bool IsFractionZero(const QString& key) {
     const qsizetype point = key.indexOf(u'.');

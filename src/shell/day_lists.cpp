@@ -13,17 +13,7 @@ namespace {
 namespace code = isam::code;
 namespace op = isam::op;
 
-int DaySerial(const QDate& date) { return static_cast<int>(SerialFromDate(date)); }
-
-QString DayKey(int serial) { return FormatNumber(serial, QStringLiteral("#####")); }
 QString IndexKey(int serial) { return FormatNumber(serial, QStringLiteral("00000")); }
-
-// The day serial a key or index key starts with.
-int LeadingDay(const QString& key) {
-    int end = 0;
-    while (end < key.size() && key.at(end).isDigit()) ++end;
-    return key.left(end).toInt();
-}
 
 // A write flushed at once when it succeeds.
 int Put(CalendarFiles& files, isam::Handle handle, const QString& key, const isam::Fields& record,

@@ -37,6 +37,25 @@ QString StorageMessage(int result) {
     return DbErrorText(result) + QStringLiteral(" (code %1)").arg(result);
 }
 
+// What a series write answers; `duplicateMessage`, when given, stands for a first record refused
+// as a duplicate.
+DdeOutcome SeriesOutcome(const SeriesResult& series, const QString& duplicateMessage) {
+    DdeOutcome outcome;
+    outcome.written = series.written;
+    if (series.refused) {
+        outcome.message = QStringLiteral("The repeat type cannot be stored.");
+    } else if (!duplicateMessage.isEmpty() && series.firstCode == code::Duplicate) {
+        outcome.message = duplicateMessage;
+    } else if (series.firstCode != code::Ok) {
+        outcome.message = StorageMessage(series.firstCode);
+    } else if (series.code != code::Ok) {
+        outcome.message = StorageMessage(series.code);
+    } else {
+        outcome.accepted = true;
+    }
+    return outcome;
+}
+
 QString PreferredNumber(const PhoneRecord& r) {
     switch (r.Dial_Number) {
         case 2:
@@ -141,19 +160,8 @@ DdeOutcome DdeRequests::AddAppointment(const QString& text) {
     const SeriesResult series =
         SaveAppointmentSeries(files_, r, request.repeatType, 0, request.first, request.through,
                               request.start, request.writeMode);
-    DdeOutcome outcome;
-    outcome.written = series.written;
     if (series.written > 0 && hooks_.appointmentsChanged) hooks_.appointmentsChanged();
-    if (series.refused) {
-        outcome.message = QStringLiteral("The repeat type cannot be stored.");
-    } else if (series.firstCode != code::Ok) {
-        outcome.message = StorageMessage(series.firstCode);
-    } else if (series.code != code::Ok) {
-        outcome.message = StorageMessage(series.code);
-    } else {
-        outcome.accepted = true;
-    }
-    return outcome;
+    return SeriesOutcome(series, {});
 }
 
 DdeOutcome DdeRequests::AddToDo(const QString& text) {
@@ -169,22 +177,9 @@ DdeOutcome DdeRequests::AddToDo(const QString& text) {
 
     const SeriesResult series = SaveToDoSeries(files_, request.record, request.repeatType, 0,
                                                request.first, request.through, request.writeMode);
-    DdeOutcome outcome;
-    outcome.written = series.written;
     if (series.written > 0 && hooks_.toDosChanged) hooks_.toDosChanged();
-    if (series.refused) {
-        outcome.message = QStringLiteral("The repeat type cannot be stored.");
-    } else if (series.firstCode == code::Duplicate) {
-        outcome.message =
-            QStringLiteral("You already have this to-do item on: ") + request.record.Date;
-    } else if (series.firstCode != code::Ok) {
-        outcome.message = StorageMessage(series.firstCode);
-    } else if (series.code != code::Ok) {
-        outcome.message = StorageMessage(series.code);
-    } else {
-        outcome.accepted = true;
-    }
-    return outcome;
+    return SeriesOutcome(
+        series, QStringLiteral("You already have this to-do item on: ") + request.record.Date);
 }
 
 DdeOutcome DdeRequests::AddListing(const QString& text) {

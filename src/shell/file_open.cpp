@@ -3,16 +3,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shell/window_placing.h"
 #include "store/calendar_sets.h"
 #include "store/node_directory.h"
 #include "store/records.h"
@@ -139,12 +138,7 @@ void FileOpen::FillList() {
 
 void FileOpen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(this);
 }
 
 void FileOpen::Run() {

@@ -257,18 +257,14 @@ void PhonePane::FillPhoneList() {
     if (code != isam::code::Ok) host.Message(DbErrorText(code), MsgStyle::Information);
 }
 
-void PhonePane::ShowWhitePages() {
-    EndQuickSearch();
-    const int code = ShowBook(state_.files, kWhitePages);
-    ShowBookNumber(kWhitePages);
-    if (code != isam::code::Ok) state_.files.host.Message(DbErrorText(code), MsgStyle::Information);
-    FillPhoneList();
-}
+void PhonePane::ShowWhitePages() { SwitchToBook(kWhitePages); }
 
-void PhonePane::ShowYellowPages() {
+void PhonePane::ShowYellowPages() { SwitchToBook(kYellowPages); }
+
+void PhonePane::SwitchToBook(int book) {
     EndQuickSearch();
-    const int code = ShowBook(state_.files, kYellowPages);
-    ShowBookNumber(kYellowPages);
+    const int code = ShowBook(state_.files, book);
+    ShowBookNumber(book);
     if (code != isam::code::Ok) state_.files.host.Message(DbErrorText(code), MsgStyle::Information);
     FillPhoneList();
 }

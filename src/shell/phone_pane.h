@@ -93,6 +93,8 @@ class PhonePane : public QWidget, public PhoneListLink {
 
   private:
     void ShowBookNumber(int book);
+    // Opens telephone book `book` and lists it.
+    void SwitchToBook(int book);
     void ApplyColours();
     void ClearNumbers();
     // Reads the listing and fills the number fields; a missing record is reported.

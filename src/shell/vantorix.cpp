@@ -1,9 +1,9 @@
 #include "shell/vantorix.h"
 
 #include <QAction>
-#include <QDBusConnection>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -17,28 +17,29 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "contacts/import_window.h"
 #include "platform/host/instance_lock.h"
 #include "platform/text/datetext.h"
 #include "schedule/schedule_context.h"
 #include "shell/about.h"
+#include "shell/alert.h"
+#include "shell/appointment_pane.h"
 #include "shell/backup_window.h"
 #include "shell/cal.h"
-#include "shell/appointment_pane.h"
 #include "shell/day_panes.h"
 #include "shell/dde_requests.h"
 #include "shell/dde_service.h"
 #include "shell/minute_tick.h"
-#include "shell/alert.h"
 #include "shell/month_pane.h"
-#include "shell/setup.h"
 #include "shell/pass_form.h"
 #include "shell/phone_pane.h"
+#include "shell/setup.h"
 #include "shell/spinning_top.h"
 #include "shell/todo_pane.h"
 #include "shell/tools.h"
+#include "store/backup.h"
 #include "store/calendar_set_open.h"
 #include "store/calendar_sets.h"
-#include "store/backup.h"
 #include "store/node_directory.h"
 #include "store/node_rename.h"
 #include "store/records.h"
@@ -95,8 +96,8 @@ class VantorixBackupLink : public BackupLink {
     QString SetName() const override { return window_.state_.owner; }
     void RenameSetEntry(const QString& oldName, const QString& newName) override {
         CalendarFiles& files = window_.state_.files;
-        RenameSetInNode({files.engine, files.host, window_.nodeDir_, files.place.dataDir},
-                        oldName, newName);
+        RenameSetInNode({files.engine, files.host, window_.nodeDir_, files.place.dataDir}, oldName,
+                        newName);
     }
 
   private:
@@ -187,7 +188,13 @@ void Vantorix::BuildMenus() {
     connect(network, &QAction::triggered, this, [this] { ShowCalendarSetDialog(false); });
     later(add(file, "mnuUserDirectory", "User Directory Toggle", QKeySequence("F4")));
     file->addSeparator();
-    later(add(file, "mnuImport", "Import ASCII to Telephone Book", QKeySequence("Ctrl+I")));
+    QAction* import =
+        add(file, "mnuImport", "Import ASCII to Telephone Book", QKeySequence("Ctrl+I"));
+    connect(import, &QAction::triggered, this, [this] {
+        ImportContext context{state_.files, state_.phoneFilter.mask,
+                              [this] { phonePane_->FillPhoneList(); }};
+        ShowImport(context, this);
+    });
     QAction* preferences = add(file, "mnuPreferences", "Preferences Setup", QKeySequence("Ctrl+P"));
     connect(preferences, &QAction::triggered, this, &Vantorix::ShowPreferences);
     file->addSeparator();
@@ -498,7 +505,8 @@ void Vantorix::RefillDayViews(const QString& todoKey) {
 }
 
 void Vantorix::ShowCalendarWindow() {
-    ShowCal(state_, [this] { RefillViews(); }, this);
+    ShowCal(
+        state_, [this] { RefillViews(); }, this);
 }
 
 void Vantorix::ShowBackupWindow(bool restore) {

@@ -273,6 +273,16 @@ QString DateTimeKey(const QDate& date, const QTime& time) {
            FormatNumber(SerialFromTime(whole), QStringLiteral(".00000"));
 }
 
+int DaySerial(const QDate& date) { return static_cast<int>(SerialFromDate(date)); }
+
+QString DayKey(int serial) { return FormatNumber(serial, QStringLiteral("#####")); }
+
+int LeadingDay(const QString& key) {
+    int end = 0;
+    while (end < key.size() && key.at(end).isDigit()) ++end;
+    return key.left(end).toInt();
+}
+
 QString ApptKey(int type, const QString& date, const QString& startTime) {
     const std::optional<QDate> day = ReadDate(date);
     if (!day) return {};

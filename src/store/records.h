@@ -263,6 +263,11 @@ QString StoredTimeFormat(int timeStyle);
 // Date-time key: the day's serial without leading blanks or zeros, then the time's fraction with
 // five decimals (35065.43750 for 10:30 AM on 1 January 1996). Empty for an invalid date.
 QString DateTimeKey(const QDate& date, const QTime& time);
+// The parts of date keys that key ranges are made of: a day's serial, the day part of a key
+// (the serial without padding, 35065), and the day serial a key or index key starts with.
+int DaySerial(const QDate& date);
+QString DayKey(int serial);
+int LeadingDay(const QString& key);
 
 // Primary key of an appointment record: the date-time key of date and start time for type 1,
 // the day with ".00000" for a day title (type 2), the day alone for day notes (type 3).

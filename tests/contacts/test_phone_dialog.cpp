@@ -26,6 +26,7 @@
 #include "store/records.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
+#include "support/dialog_checks.h"
 
 namespace oravel {
 namespace {
@@ -53,12 +54,7 @@ class FakeList : public PhoneListLink {
     int current = -1;
 };
 
-template <typename T>
-T* Find(QObject& dialog, const QString& name) {
-    T* found = dialog.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
+using test::Find;
 
 QString Text(QObject& dialog, const QString& name) { return Find<QLineEdit>(dialog, name)->text(); }
 
@@ -635,34 +631,18 @@ TEST_F(PhoneDialogTest, NothingIsClippedAtTheDefaultFont) {
     Phone dialog(context, list, kPhoneOriginMain);
     dialog.Prepare();
     ASSERT_TRUE(dialog.LoadEntry("Smith, John"));
-    dialog.show();
-    QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabs");
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        tabs->setCurrentIndex(tab);
-        QCoreApplication::processEvents();
-        for (QWidget* w : dialog.findChildren<QWidget*>()) {
-            if (!w->isVisible()) continue;
-            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) &&
-                !qobject_cast<QLineEdit*>(w))
-                continue;
-            const QSize need = w->minimumSizeHint();
-            EXPECT_GE(w->width(), need.width())
-                << "tab " << tab << " " << w->metaObject()->className() << " "
-                << w->objectName().toStdString();
-            EXPECT_GE(w->height(), need.height())
-                << "tab " << tab << " " << w->objectName().toStdString();
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                const QString shown =
-                    edit->text().isEmpty() ? edit->placeholderText() : edit->text();
-                EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(shown) + 8)
-                    << edit->objectName().toStdString();
-            }
-            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
-                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-            }
+    test::ForEachShownWidget(dialog, [](int tab, QWidget* w) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) &&
+            !qobject_cast<QLineEdit*>(w))
+            return;
+        test::ExpectNotClipped(tab, w);
+        // A field is wide enough for what it holds (or, empty, for its hint).
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            const QString shown = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(shown) + 8)
+                << edit->objectName().toStdString();
         }
-    }
-    dialog.hide();
+    });
 }
 
 }  // namespace

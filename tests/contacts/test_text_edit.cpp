@@ -11,6 +11,7 @@
 
 #include "contacts/text_edit.h"
 #include "platform/host/scripted_host.h"
+#include "support/dialog_checks.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -29,12 +30,7 @@ void Type(QWidget* widget, const QString& text) {
     for (const QChar c : text) SendKey(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
-template <typename T>
-T* Find(QObject& dialog, const char* name) {
-    T* found = dialog.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using test::Find;
 
 class TextEditTest : public ::testing::Test {
   protected:

@@ -14,15 +14,9 @@
 
 #include "schedule/schedule_context.h"
 #include "support/calendar_set.h"
+#include "support/dialog_checks.h"
 
 namespace oravel::test {
-
-template <typename T>
-T* Find(QObject& dialog, const QString& name) {
-    T* found = dialog.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
 
 inline void Click(QObject& dialog, const QString& name) {
     Find<QAbstractButton>(dialog, name)->click();
@@ -74,33 +68,30 @@ class ScheduleDialogTest : public CalendarSetTest {
         return finished;
     }
 
+    // The record under `key` in the file `handle`; false when there is none.
+    template <typename Record>
+    bool ReadStored(isam::Handle handle, const QString& key, Record& r) {
+        isam::Fields fields;
+        QString indexKey, found;
+        if (engine->VMXGet(handle, 0, isam::op::Exact, key, indexKey, found, fields) != 0)
+            return false;
+        FromFields(fields, r);
+        return true;
+    }
+    template <typename Record>
+    bool IsStored(isam::Handle handle, const QString& key) {
+        Record r;
+        return ReadStored(handle, key, r);
+    }
+
     // Every dialog page laid out so that no label, button or text box is smaller than it
     // needs at the default font.
     static void ExpectNothingClipped(QDialog& dialog) {
-        dialog.show();
-        QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabs");
-        ASSERT_NE(tabs, nullptr);
-        for (int tab = 0; tab < tabs->count(); ++tab) {
-            tabs->setCurrentIndex(tab);
-            QApplication::processEvents();
-            for (QWidget* w : dialog.findChildren<QWidget*>()) {
-                if (!w->isVisible()) continue;
-                if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) &&
-                    !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
-                    continue;
-                const QSize need = w->minimumSizeHint();
-                EXPECT_GE(w->width(), need.width())
-                    << "tab " << tab << " " << w->metaObject()->className() << " "
-                    << w->objectName().toStdString();
-                EXPECT_GE(w->height(), need.height())
-                    << "tab " << tab << " " << w->objectName().toStdString();
-                if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
-                    EXPECT_GE(label->width(), label->sizeHint().width())
-                        << label->text().toStdString();
-                }
-            }
-        }
-        dialog.hide();
+        ForEachShownWidget(dialog, [](int tab, QWidget* w) {
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+                ExpectNotClipped(tab, w);
+        });
     }
 
     QDate selected{1996, 1, 5};

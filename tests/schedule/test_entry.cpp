@@ -55,18 +55,8 @@ class EntryTest : public test::ScheduleDialogTest {
         r.Categories = "010000000000000000";
         return WriteAppt(r);
     }
-    bool Read(const QString& key, ApptRecord& r) {
-        isam::Fields fields;
-        QString indexKey, found;
-        if (engine->VMXGet(files.appt, 0, isam::op::Exact, key, indexKey, found, fields) != 0)
-            return false;
-        FromFields(fields, r);
-        return true;
-    }
-    bool Exists(const QString& key) {
-        ApptRecord r;
-        return Read(key, r);
-    }
+    bool Read(const QString& key, ApptRecord& r) { return ReadStored(files.appt, key, r); }
+    bool Exists(const QString& key) { return IsStored<ApptRecord>(files.appt, key); }
     QString KeyAt(const QDate& day, int hour, int minute = 0) {
         return DateTimeKey(day, QTime(hour, minute));
     }

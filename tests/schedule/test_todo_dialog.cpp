@@ -49,18 +49,8 @@ class ToDoDialogTest : public test::ScheduleDialogTest {
         r.Categories = "100000000000000000";
         return WriteTodo(r);
     }
-    bool Read(const QString& key, TodoRecord& r) {
-        isam::Fields fields;
-        QString indexKey, found;
-        if (engine->VMXGet(files.todo, 0, isam::op::Exact, key, indexKey, found, fields) != 0)
-            return false;
-        FromFields(fields, r);
-        return true;
-    }
-    bool Exists(const QString& key) {
-        TodoRecord r;
-        return Read(key, r);
-    }
+    bool Read(const QString& key, TodoRecord& r) { return ReadStored(files.todo, key, r); }
+    bool Exists(const QString& key) { return IsStored<TodoRecord>(files.todo, key); }
     int NewItem(const TodoRecord& preset, const std::function<void(QDialog&)>& script) {
         return Run(script, [&] { dialogs.newToDo(preset); });
     }

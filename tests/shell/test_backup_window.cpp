@@ -18,6 +18,7 @@
 #include "store/records.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
+#include "support/dialog_checks.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -54,12 +55,7 @@ class SetLink : public BackupLink {
     QStringList renames;
 };
 
-template <typename T>
-T* Find(QObject& dialog, const char* name) {
-    T* child = dialog.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
+using test::Find;
 
 class BackupWindowTest : public test::CalendarSetTest {
   protected:

@@ -24,10 +24,13 @@
 #include "shell/day_view.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
+#include "support/dialog_checks.h"
 #include "support/forwarding_engine.h"
 
 namespace oravel {
 namespace {
+
+using test::Find;
 
 namespace code = isam::code;
 
@@ -45,13 +48,7 @@ class CalTest : public test::CalendarSetTest {
 
     QString PutAppt(const QDate& day, const QString& start, const QString& description,
                     const QString& categories = kWork) {
-        ApptRecord r;
-        BlankAppt(r);
-        r.Type = ApptType::Appt;
-        r.Date = StoredDate(day);
-        r.Start_Time = start;
-        r.End_Time = start;
-        r.Description = description;
+        ApptRecord r = Appointment(day, start, description);
         r.Categories = categories;
         return WriteAppt(r);
     }
@@ -105,12 +102,6 @@ class CalTest : public test::CalendarSetTest {
 
     static QTableWidgetItem* CellOfDay(Cal& cal, int day) {
         return cal.Table()->item(cal.Layout().RowOf(day), cal.Layout().ColumnOf(day));
-    }
-    template <typename T>
-    static T* Find(QObject& parent, const char* name) {
-        T* found = parent.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
     static void Click(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(w->mapToGlobal(at)),

@@ -50,13 +50,7 @@ class DayPanesTest : public test::CalendarSetTest {
 
     QString PutAppt(const QDate& day, const QString& start, const QString& description,
                     const QString& notes = {}) {
-        ApptRecord r;
-        BlankAppt(r);
-        r.Type = ApptType::Appt;
-        r.Date = StoredDate(day);
-        r.Start_Time = start;
-        r.End_Time = start;
-        r.Description = description;
+        ApptRecord r = Appointment(day, start, description);
         r.Notes = notes;
         return WriteAppt(r);
     }

@@ -19,16 +19,12 @@
 #include "store/passwords.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
+#include "support/dialog_checks.h"
 
 namespace oravel {
 namespace {
 
-template <typename T>
-T* Find(QObject& dialog, const QString& name) {
-    T* child = dialog.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
+using test::Find;
 
 void Click(QObject& dialog, const char* name) { Find<QAbstractButton>(dialog, name)->click(); }
 

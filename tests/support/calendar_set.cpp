@@ -18,6 +18,18 @@ void CalendarSetTest::OpenFileSets(bool withPhone) {
     host.ClearRecords();
 }
 
+ApptRecord CalendarSetTest::Appointment(const QDate& day, const QString& start,
+                                        const QString& description) {
+    ApptRecord r;
+    BlankAppt(r);
+    r.Type = ApptType::Appt;
+    r.Date = StoredDate(day);
+    r.Start_Time = start;
+    r.End_Time = start;
+    r.Description = description;
+    return r;
+}
+
 QString CalendarSetTest::WriteAppt(ApptRecord r) {
     r.Alarm_Time = ApptAlarmKey(r);
     const QString key = ApptRecordKey(r);

@@ -24,6 +24,10 @@ class CalendarSetTest : public ::testing::Test {
     // afterwards. Call under ASSERT_NO_FATAL_FAILURE.
     void OpenFileSets(bool withPhone = false);
 
+    // A blank appointment on `day` from `start` to `start`.
+    static ApptRecord Appointment(const QDate& day, const QString& start,
+                                  const QString& description);
+
     // Writes a record under its own key (the alarm or date index key is made from it first)
     // and returns the key; a failed write fails the test.
     QString WriteAppt(ApptRecord r);

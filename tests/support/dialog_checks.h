@@ -1,0 +1,50 @@
+#pragma once
+// Finding a window's controls by objectName, and the check that no control of a tabbed dialog
+// is drawn smaller than it needs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QString>
+#include <QTabWidget>
+#include <functional>
+
+namespace oravel::test {
+
+// The child `name` of `parent`; a missing one fails the test (and answers nullptr).
+template <typename T>
+T* Find(QObject& parent, const QString& name) {
+    T* found = parent.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+// Shows `dialog`, turns to each page of its tab strip "tabs" and hands every visible widget to
+// `visit` with the page number; hides the dialog again.
+inline void ForEachShownWidget(QDialog& dialog, const std::function<void(int, QWidget*)>& visit) {
+    dialog.show();
+    QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabs");
+    ASSERT_NE(tabs, nullptr);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        for (QWidget* w : dialog.findChildren<QWidget*>())
+            if (w->isVisible()) visit(tab, w);
+    }
+    dialog.hide();
+}
+
+// `w` is not smaller than its minimum size hint, and a label that does not wrap shows all of
+// its text.
+inline void ExpectNotClipped(int tab, QWidget* w) {
+    const QSize need = w->minimumSizeHint();
+    EXPECT_GE(w->width(), need.width()) << "tab " << tab << " " << w->metaObject()->className()
+                                        << " " << w->objectName().toStdString();
+    EXPECT_GE(w->height(), need.height()) << "tab " << tab << " " << w->objectName().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+}
+
+}  // namespace oravel::test
