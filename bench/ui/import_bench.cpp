@@ -19,7 +19,8 @@
 // The info lines before them split ours: reading the file alone, reading and building the
 // entries, and the engine alone putting the same entries built beforehand.
 // Options: --lines N (default 100000), --rounds R (default 3), --dir DIR (scratch directory,
-// beside the program by default), --keep.
+// beside the program by default), --keep, --ours-only (only ours in one transaction, each
+// round, for a profiler).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     QString base = QCoreApplication::applicationDirPath();
     bool keep = false;
+    bool oursOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--lines" && i + 1 < args.size())
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
             base = args[++i];
         else if (args[i] == "--keep")
             keep = true;
+        else if (args[i] == "--ours-only")
+            oursOnly = true;
         else
             Fail("unknown option " + args[i]);
     }
@@ -221,6 +225,13 @@ int main(int argc, char** argv) {
     const QString size =
         lines % 1000 == 0 ? QString("%1k").arg(lines / 1000) : QString::number(lines);
     const auto total = Clock::now();
+    if (oursOnly) {
+        // For a profiler: only ours, one transaction, every round.
+        for (int r = 0; r < rounds; ++r)
+            std::printf("info: ours %.1f ms\n", RunOurs(scratch + "/ours", csvPath, lines, lines));
+        if (!keep) QDir(scratch).removeRecursively();
+        return 0;
+    }
     Breakdown(csvPath, lines);
     EngineAlone(scratch + "/engine", csvPath, lines);
     struct Mode {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/isam/file_set_files.h"
 #include "platform/isam/isam.h"
@@ -111,6 +112,56 @@ class Use {
 void BindText(sqlite3_stmt* s, int i, const QByteArray& utf8) {
     sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
 }
+
+// The text bound to one put statement, kept until the statement has run.
+class PutTexts {
+  public:
+    // Starts a put. The buffer grows to what the last put needed, so the records of a batch,
+    // which are much alike, rarely convert a field on its own.
+    void Reset() {
+        if (wanted_ > qsizetype(ascii_.size())) ascii_.resize(size_t(wanted_) * 2);
+        used_ = 0;
+        wanted_ = 0;
+        other_.clear();
+    }
+    // Binds `text` as UTF-8, upper-cased when `upper` (as QString::toUpper would).
+    void Bind(sqlite3_stmt* s, int i, const QString& text, bool upper) {
+        const qsizetype n = text.size();
+        if (n == 0) {
+            sqlite3_bind_text(s, i, "", 0, SQLITE_STATIC);
+            return;
+        }
+        wanted_ += n;
+        if (n <= qsizetype(ascii_.size()) - used_) {
+            const QChar* in = text.constData();
+            char* out = ascii_.data() + used_;
+            char16_t any = 0;
+            for (qsizetype k = 0; k < n; ++k) {
+                const char16_t c = in[k].unicode();
+                any |= c;
+                out[k] = char(upper && c >= u'a' && c <= u'z' ? c - 32 : c);
+            }
+            // Below 0x80 UTF-8 is the code unit itself, and upper case only changes a-z.
+            if (any < 0x80) {
+                sqlite3_bind_text(s, i, out, int(n), SQLITE_STATIC);
+                used_ += n;
+                return;
+            }
+        }
+        BindBytes(s, i, upper ? text.toUpper().toUtf8() : text.toUtf8());
+    }
+    void BindBytes(sqlite3_stmt* s, int i, QByteArray&& utf8) {
+        other_.push_back(std::move(utf8));
+        BindText(s, i, other_.back());
+    }
+
+  private:
+    std::vector<char> ascii_;
+    qsizetype used_ = 0;
+    qsizetype wanted_ = 0;
+    // A list of arrays moves the arrays' headers, never their bytes, when it grows.
+    QList<QByteArray> other_;
+};
 
 QByteArray ColumnBytes(sqlite3_stmt* s, int i) {
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
@@ -501,6 +552,31 @@ class OpenSet {
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// A large batch gets a larger page cache while it runs: its index entries land all over the
+// index, and with the default cache pages would be spilled to the log and read back again
+// within the one transaction. Only memory changes; the size is put back afterwards.
+class BatchCache {
+  public:
+    BatchCache(OpenSet& set, qsizetype items) : db_(set.db) {
+        if (items < kLargeBatch || set.Scalar("PRAGMA cache_size", nullptr, &before_) != SQLITE_ROW)
+            return;
+        const QByteArray size = QByteArray::number(-kBatchCacheKiB);
+        raised_ = Exec(db_, ("PRAGMA cache_size=" + size).constData()) == SQLITE_OK;
+    }
+    ~BatchCache() {
+        if (raised_) Exec(db_, ("PRAGMA cache_size=" + QByteArray::number(before_)).constData());
+    }
+    BatchCache(const BatchCache&) = delete;
+    BatchCache& operator=(const BatchCache&) = delete;
+
+  private:
+    static constexpr qsizetype kLargeBatch = 2048;
+    static constexpr int kBatchCacheKiB = 64 * 1024;
+    sqlite3* db_;
+    sqlite3_int64 before_ = 0;
+    bool raised_ = false;
+};
+
 QByteArray ColumnType(const FieldFormat& f) {
     switch (f.type) {
         case FieldFormat::Integer:
@@ -693,7 +769,7 @@ class SqliteEngine : public Engine {
         int rc = SQLITE_OK;
         sqlite3_stmt* s = PutStatement(*set, putMode, rc);
         if (!s) return MapError(set->db, rc);
-        QList<QByteArray> texts;  // owns the bytes bound as static text until the step ends
+        PutTexts texts;  // owns the bytes bound as static text until the step ends
         Use use(s);
         BindPut(*set, s, key, record, texts);
         return WriteStep(*set, s, putMode == put::ReplaceOnly);
@@ -724,11 +800,12 @@ class SqliteEngine : public Engine {
         sqlite3_stmt* begin = set->Statement(-20, "BEGIN IMMEDIATE", rc);
         sqlite3_stmt* commit = begin ? set->Statement(-21, "COMMIT", rc) : nullptr;
         if (!commit) return fail(MapError(set->db, rc));
+        BatchCache cache(*set, items.size());
         rc = sqlite3_step(begin);
         sqlite3_reset(begin);
         if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
 
-        QList<QByteArray> texts;
+        PutTexts texts;
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (codes[i] != code::Ok) continue;
             const PutItem& item = items[i];
@@ -917,31 +994,33 @@ class SqliteEngine : public Engine {
     // Binds key, fields and index columns of a put; `texts` owns the bytes bound as static
     // text until the statement has run.
     static void BindPut(const OpenSet& set, sqlite3_stmt* s, const QString& key,
-                        const Fields& record, QList<QByteArray>& texts) {
-        texts.clear();
-        texts.reserve(record.size() * 2 + 2);
-        texts.push_back(UpperKey(key));
-        BindText(s, 1, texts.back());
-        texts.push_back(key.toUtf8());
-        BindText(s, 2, texts.back());
+                        const Fields& record, PutTexts& texts) {
+        texts.Reset();
+        texts.Bind(s, 1, key, true);
+        texts.Bind(s, 2, key, false);
         int param = 3;
         for (int i = 0; i < set.fields.size(); ++i, ++param) {
             const FieldFormat& f = set.fields[i];
+            const QVariant& v = record[i];
             switch (f.type) {
                 case FieldFormat::Integer:
-                    sqlite3_bind_int(s, param, record[i].toInt());
+                    sqlite3_bind_int(s, param,
+                                     v.typeId() == QMetaType::Int
+                                         ? *static_cast<const int*>(v.constData())
+                                         : v.toInt());
                     break;
                 case FieldFormat::Double:
-                    sqlite3_bind_double(s, param, record[i].toDouble());
+                    sqlite3_bind_double(s, param, v.toDouble());
                     break;
                 case FieldFormat::FixedText:
-                    texts.push_back(
-                        record[i].toString().leftJustified(f.width, u' ', true).toUtf8());
-                    BindText(s, param, texts.back());
+                    texts.BindBytes(s, param,
+                                    v.toString().leftJustified(f.width, u' ', true).toUtf8());
                     break;
                 case FieldFormat::Text:
-                    texts.push_back(record[i].toString().toUtf8());
-                    BindText(s, param, texts.back());
+                    if (const QString* text = TextOf(v))
+                        texts.Bind(s, param, *text, false);
+                    else
+                        texts.BindBytes(s, param, v.toString().toUtf8());
                     break;
             }
         }
@@ -950,9 +1029,14 @@ class SqliteEngine : public Engine {
             QString value = record[i].toString();
             if (set.fields[i].type == FieldFormat::FixedText)
                 value = value.leftJustified(set.fields[i].width, u' ', true);
-            texts.push_back(set.IndexKey(i + 1, value));
-            BindText(s, param++, texts.back());
+            texts.BindBytes(s, param++, set.IndexKey(i + 1, value));
         }
+    }
+
+    // The string a field holds, without copying it; nullptr when it holds anything else.
+    static const QString* TextOf(const QVariant& v) {
+        return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())
+                                                : nullptr;
     }
 
     OpenSet* Find(Handle handle) {
