@@ -33,6 +33,15 @@ DdeOutcome Accepted(int written = 0) {
 
 QString ReadOnlyMessage() { return QStringLiteral("The calendar set is open read-only."); }
 
+constexpr char kNoSetOpen[] = "No calendar set is open.";
+
+// Why nothing can be written through `handle`, or empty when it can.
+QString WriteRefusal(const CalendarFiles& files, isam::Handle handle, const char* notOpen) {
+    if (handle == isam::kNoHandle) return QString::fromLatin1(notOpen);
+    if (isam::IsReadOnlyMode(files.dbMode)) return ReadOnlyMessage();
+    return {};
+}
+
 QString StorageMessage(int result) {
     return DbErrorText(result) + QStringLiteral(" (code %1)").arg(result);
 }
@@ -141,8 +150,8 @@ DdeOutcome DdeRequests::AddAppointment(const QString& text) {
     ApptRequest request;
     if (QString error = ParseApptRequest(text, Options(), request); !error.isEmpty())
         return Refuse(error);
-    if (files_.appt == isam::kNoHandle) return Refuse(QStringLiteral("No calendar set is open."));
-    if (isam::IsReadOnlyMode(files_.dbMode)) return Refuse(ReadOnlyMessage());
+    if (QString refusal = WriteRefusal(files_, files_.appt, kNoSetOpen); !refusal.isEmpty())
+        return Refuse(refusal);
 
     const ApptRecord& r = request.record;
     if (request.writeMode == isam::put::InsertOnly &&
@@ -172,8 +181,8 @@ DdeOutcome DdeRequests::AddToDo(const QString& text) {
     TodoRequest request;
     if (QString error = ParseTodoRequest(text, Options(), request); !error.isEmpty())
         return Refuse(error);
-    if (files_.todo == isam::kNoHandle) return Refuse(QStringLiteral("No calendar set is open."));
-    if (isam::IsReadOnlyMode(files_.dbMode)) return Refuse(ReadOnlyMessage());
+    if (QString refusal = WriteRefusal(files_, files_.todo, kNoSetOpen); !refusal.isEmpty())
+        return Refuse(refusal);
 
     const SeriesResult series = SaveToDoSeries(files_, request.record, request.repeatType, 0,
                                                request.first, request.through, request.writeMode);
@@ -189,9 +198,9 @@ DdeOutcome DdeRequests::AddListing(const QString& text) {
 
     PhoneRecord r;
     if (QString error = ParsePhoneRequest(text, r); !error.isEmpty()) return Refuse(error);
-    if (files_.phone == isam::kNoHandle)
-        return Refuse(QStringLiteral("No telephone book is open."));
-    if (isam::IsReadOnlyMode(files_.dbMode)) return Refuse(ReadOnlyMessage());
+    if (QString refusal = WriteRefusal(files_, files_.phone, "No telephone book is open.");
+        !refusal.isEmpty())
+        return Refuse(refusal);
 
     // Insert only: a listing of the same name is somebody's own entry, never overwritten
     // from outside.
@@ -238,7 +247,7 @@ DdeOutcome DdeRequests::Search(const QString& text) {
 DdeOutcome DdeRequests::SearchRecords(const SearchRequest& request) {
     const bool appts = request.in == SearchIn::Appointments;
     const isam::Handle handle = appts ? files_.appt : files_.todo;
-    if (handle == isam::kNoHandle) return Refuse(QStringLiteral("No calendar set is open."));
+    if (handle == isam::kNoHandle) return Refuse(QString::fromLatin1(kNoSetOpen));
 
     QString lastKey;
     bool tooLong = false;

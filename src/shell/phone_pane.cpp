@@ -262,10 +262,14 @@ void PhonePane::ShowWhitePages() { SwitchToBook(kWhitePages); }
 void PhonePane::ShowYellowPages() { SwitchToBook(kYellowPages); }
 
 void PhonePane::SwitchToBook(int book) {
-    EndQuickSearch();
     const int code = ShowBook(state_.files, book);
-    ShowBookNumber(book);
     if (code != isam::code::Ok) state_.files.host.Message(DbErrorText(code), MsgStyle::Information);
+    ShowOpenedBook();
+}
+
+void PhonePane::ShowOpenedBook() {
+    EndQuickSearch();
+    ShowBookNumber(state_.files.place.shownBook);
     FillPhoneList();
 }
 
@@ -488,6 +492,12 @@ void PhonePane::AddListingClicked() {
     SelectRow(row, true);
     // The new line is the sixth one visible.
     list_->scrollTo(model_->index(std::max(0, row - 5)), QAbstractItemView::PositionAtTop);
+}
+
+bool PhonePane::OpenListing(const QString& text) {
+    if (!SelectListingByText(text)) return false;
+    OpenCurrentListing();
+    return true;
 }
 
 void PhonePane::OpenCurrentListing() {

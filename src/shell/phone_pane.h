@@ -45,6 +45,9 @@ class PhonePane : public QWidget, public PhoneListLink {
     // Switch the book shown, reopening its file; failures show the database error text.
     void ShowWhitePages();
     void ShowYellowPages();
+    // Takes on the book the set was opened with (files.phone, place.shownBook) without opening
+    // it again: captions, colours and the list.
+    void ShowOpenedBook();
     // The book shown: 1 White Pages, 2 Yellow Pages (the list's tag "1" / "2").
     int ShownBook() const { return shownBook_; }
     QString Tag() const { return QString::number(shownBook_); }
@@ -52,6 +55,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     // Selects the listing whose text is `text` (as the book compares keys), scrolls it to the
     // top and shows its numbers; false when it is not listed.
     bool SelectListingByText(const QString& text);
+    // Selects the listing `text` and opens it in the listing dialog; false when there is none.
+    bool OpenListing(const QString& text);
     // Starts the quick search with a typed letter or digit, or appends it while the box is
     // shown. Keys typed while the box has the focus reach it directly: the window forwards
     // only while QuickSearchActive() is false. The list starts the search itself as well.

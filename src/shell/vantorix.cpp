@@ -323,10 +323,7 @@ void Vantorix::OpenSetOfDirectory(const QString& directory) {
     if (QWidget* addListing = findChild<QWidget*>("Command3"))
         addListing->setEnabled(!state_.readOnly);
     // The set was opened showing the preferred book; the pane takes on its captions and list.
-    if (files.place.shownBook == kYellowPages)
-        phonePane_->ShowYellowPages();
-    else
-        phonePane_->ShowWhitePages();
+    phonePane_->ShowOpenedBook();
     UpdateCaption();
 }
 
@@ -473,7 +470,7 @@ void Vantorix::StartRequestService() {
         });
     };
     hooks.openListing = [this](const QString& name) {
-        QTimer::singleShot(0, this, [this, name] { phonePane_->SelectListingByText(name); });
+        QTimer::singleShot(0, this, [this, name] { phonePane_->OpenListing(name); });
     };
     requests_ = std::make_unique<DdeRequests>(state_, hooks);
     requestService_ = new DdeService(*requests_, this);

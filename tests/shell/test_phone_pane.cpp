@@ -660,6 +660,13 @@ TEST_F(PhonePaneTest, DoubleClickAndEnterOpenTheListingAndClearTheQuickSearch) {
     Key(List(), Qt::Key_Enter);
     EXPECT_EQ(opened, (QStringList{"Baker", "Carter", "Able"}));
     EXPECT_EQ(host.ShownDialogs(), (QStringList{"Phone", "Phone", "Phone"}));
+
+    // Other programs open a listing by its name; a name not listed opens nothing.
+    host.QueueDialog(script);
+    EXPECT_TRUE(pane->OpenListing("carter"));
+    EXPECT_FALSE(pane->OpenListing("Nobody"));
+    EXPECT_EQ(opened.last(), "Carter");
+    EXPECT_EQ(host.ShownDialogs().size(), 4);
 }
 
 TEST_F(PhonePaneTest, TheListingDialogKeepsTheListInStep) {
