@@ -20,13 +20,14 @@
 // entries, and the engine alone putting the same entries built beforehand.
 // Options: --lines N (default 100000), --rounds R (default 3), --dir DIR (scratch directory,
 // beside the program by default), --keep, --ours-only (only ours in one transaction, each
-// round, for a profiler).
+// round, for a profiler, with its processor time), --batch N (with --ours-only: batches of N).
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,14 @@ ColumnMap TenColumns() {
     const int targets[10] = {10, 11, 2, 4, 6, 7, 8, 18, 28, 24};
     for (int c = 0; c < 10; ++c) map.Map(c + 1, targets[c]);
     return map;
+}
+
+// Processor time of this process, user and system, for telling a slower program from a busier
+// machine when profiling.
+double ProcessCpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double RunOurs(const QString& dir, const QString& csvPath, int lines, int batchSize) {
@@ -192,6 +201,7 @@ int main(int argc, char** argv) {
     QString base = QCoreApplication::applicationDirPath();
     bool keep = false;
     bool oursOnly = false;
+    int batchSize = 0;  // 0: the whole file
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--lines" && i + 1 < args.size())
@@ -204,6 +214,8 @@ int main(int argc, char** argv) {
             keep = true;
         else if (args[i] == "--ours-only")
             oursOnly = true;
+        else if (args[i] == "--batch" && i + 1 < args.size())
+            batchSize = args[++i].toInt();
         else
             Fail("unknown option " + args[i]);
     }
@@ -226,9 +238,14 @@ int main(int argc, char** argv) {
         lines % 1000 == 0 ? QString("%1k").arg(lines / 1000) : QString::number(lines);
     const auto total = Clock::now();
     if (oursOnly) {
-        // For a profiler: only ours, one transaction, every round.
-        for (int r = 0; r < rounds; ++r)
-            std::printf("info: ours %.1f ms\n", RunOurs(scratch + "/ours", csvPath, lines, lines));
+        // For a profiler: only ours, one transaction (or batches of --batch), every round.
+        if (batchSize <= 0) batchSize = lines;
+        for (int r = 0; r < rounds; ++r) {
+            const double cpuBefore = ProcessCpuMillis();
+            const double ms = RunOurs(scratch + "/ours", csvPath, lines, batchSize);
+            std::printf("info: ours %.1f ms, %.1f ms of processor time\n", ms,
+                        ProcessCpuMillis() - cpuBefore);
+        }
         if (!keep) QDir(scratch).removeRecursively();
         return 0;
     }

@@ -438,15 +438,18 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
 
     const int batchSize = std::max(1, options.batchSize);
     const int interval = std::max(1, options.eventInterval);
+    // The batch's items are kept from one batch to the next and overwritten in place.
     QList<isam::PutItem> batch;
+    qsizetype used = 0;
     QList<int> batchLines;
     QList<int> codes;
     batch.reserve(std::min(batchSize, 4096));
     auto write = [&] {
-        if (batch.isEmpty()) return;
+        if (used == 0) return;
+        if (used < batch.size()) batch.resize(used);
         const int rc = RetryWhileBusy(files.host,
                                       [&] { return files.engine.VMXPutMany(phone, batch, codes); });
-        for (qsizetype i = 0; i < batch.size(); ++i) {
+        for (qsizetype i = 0; i < used; ++i) {
             const int c = rc != isam::code::Ok ? rc : codes.value(i, isam::code::IoError);
             if (c == isam::code::Ok) {
                 ++outcome.written;
@@ -454,7 +457,7 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
                 outcome.notWritten.push_back({batchLines[i], DbErrorText(c)});
             }
         }
-        batch.clear();
+        used = 0;
         batchLines.clear();
     };
 
@@ -470,9 +473,13 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
             if (entry.Name_as_Listed.isEmpty()) {
                 outcome.notWritten.push_back({reader.Line(), QString::fromLatin1(kNoNameReason)});
             } else {
-                batch.push_back({entry.Name_as_Listed, ToFields(entry), isam::put::Write});
+                if (used == batch.size()) batch.emplaceBack();
+                isam::PutItem& item = batch[used++];
+                item.key = entry.Name_as_Listed;
+                AssignFields(entry, item.record);
+                item.putMode = isam::put::Write;
                 batchLines.push_back(reader.Line());
-                if (batch.size() >= batchSize) write();
+                if (used >= batchSize) write();
             }
         }
         if (++sinceEvents >= interval) {

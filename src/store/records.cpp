@@ -128,9 +128,23 @@ isam::Fields ToFieldsOf(const R& r, const FieldDef<R> (&layout)[N]) {
     isam::Fields fields;
     fields.reserve(static_cast<qsizetype>(N));
     for (const FieldDef<R>& def : layout) {
-        std::visit([&](auto member) { fields.push_back(QVariant(r.*member)); }, def.member);
+        std::visit([&](auto member) { fields.emplaceBack(r.*member); }, def.member);
     }
     return fields;
+}
+
+// Overwrites the values of a list made earlier for the same layout in place, so a batch that
+// reuses its lists allocates nothing per record.
+template <class R, size_t N>
+void AssignFieldsOf(const R& r, const FieldDef<R> (&layout)[N], isam::Fields& fields) {
+    if (fields.size() != static_cast<qsizetype>(N)) {
+        fields = ToFieldsOf(r, layout);
+        return;
+    }
+    QVariant* out = fields.data();
+    for (size_t i = 0; i < N; ++i) {
+        std::visit([&](auto member) { out[i].setValue(r.*member); }, layout[i].member);
+    }
 }
 
 // Values read from disk may be of any type or missing; what does not convert reads as
@@ -187,6 +201,9 @@ std::optional<QTime> ReadTime(const QString& text) {
 isam::Fields ToFields(const ApptRecord& r) { return ToFieldsOf(r, kApptLayout); }
 isam::Fields ToFields(const TodoRecord& r) { return ToFieldsOf(r, kTodoLayout); }
 isam::Fields ToFields(const PhoneRecord& r) { return ToFieldsOf(r, kPhoneLayout); }
+void AssignFields(const PhoneRecord& r, isam::Fields& fields) {
+    AssignFieldsOf(r, kPhoneLayout, fields);
+}
 isam::Fields ToFields(const OldPhoneRecord& r) { return ToFieldsOf(r, kOldPhoneLayout); }
 isam::Fields ToFields(const NetMessage& r) { return ToFieldsOf(r, kNodeLayout); }
 isam::Fields ToFields(const DocLink& r) { return ToFieldsOf(r, kDocLayout); }

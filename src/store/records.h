@@ -218,6 +218,8 @@ struct DocLink {
 isam::Fields ToFields(const ApptRecord& r);
 isam::Fields ToFields(const TodoRecord& r);
 isam::Fields ToFields(const PhoneRecord& r);
+// The same as `fields = ToFields(r)`, reusing the list's storage when it has the layout's size.
+void AssignFields(const PhoneRecord& r, isam::Fields& fields);
 isam::Fields ToFields(const OldPhoneRecord& r);
 isam::Fields ToFields(const NetMessage& r);
 isam::Fields ToFields(const DocLink& r);

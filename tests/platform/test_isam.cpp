@@ -443,6 +443,39 @@ TEST_P(EngineTest, PutManyPutsEachItemAsAPutWouldInOneStep) {
               code::BadHandle);
 }
 
+// A large batch writes runs of alike records several to a statement and leaves empty fields
+// unbound; whatever the grouping, the file must end up as the same puts one by one leave it.
+TEST_P(EngineTest, PutManyOfManyRecordsStoresWhatSinglePutsStore) {
+    const QString format = "$%X$$";
+    Handle batch = CreateOpen("many", format);
+    Handle single = CreateOpen("one", format);
+    QList<PutItem> items;
+    for (int i = 0; i < 150; ++i) {
+        const QString n = QString::number(i);
+        // Runs of one shape, broken now and then by another shape or another mode.
+        Fields f{i % 40 < 25 ? "" : "text " + n, i, "ix" + n, i % 37 == 0 ? "seven" : ""};
+        int mode = put::Write;
+        if (i == 60 || i == 61) mode = put::InsertOnly;
+        if (i == 90) mode = put::ReplaceOnly;
+        // Keys come back: inside a run the later record wins, as a later put would.
+        const QString key = i % 50 == 49 ? "key " + QString::number(i - 5) : "key " + n;
+        items.push_back({key, f, mode});
+    }
+    items.push_back({"key 10", {"", -1, "", "replaced"}, put::ReplaceOnly});
+    items.push_back({"KEY 3", {"upper", 1, "", ""}, put::InsertOnly});  // exists: refused
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(batch, items, codes), code::Ok);
+    QList<int> singleCodes;
+    for (const PutItem& item : items)
+        singleCodes.push_back(Put(single, item.key, item.record, item.putMode));
+    EXPECT_EQ(codes, singleCodes);
+
+    const QStringList keys = Scan(single);
+    ASSERT_EQ(Scan(batch), keys);
+    for (const QString& key : keys) EXPECT_EQ(Read(batch, key), Read(single, key)) << qPrintable(key);
+    EXPECT_EQ(Scan(batch, 3), Scan(single, 3)) << "index columns";
+}
+
 TEST_P(EngineTest, PutManyWritesAllOrNothing) {
     Handle h = CreateOpen("whole", "$");
     ASSERT_EQ(Put(h, "a", {"a"}), code::Ok);

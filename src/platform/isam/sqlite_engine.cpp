@@ -362,9 +362,13 @@ class OpenSet {
     Cursor cursor;
     ReadAhead ahead;
     std::map<int, std::unique_ptr<Stmt>> statements;
+    // Batch puts by the pattern of empty text fields (see EmptyTextFields) and by the put
+    // mode and the number of rows they write.
+    std::map<std::pair<quint64, int>, std::unique_ptr<Stmt>> patternPuts;
 
     ~OpenSet() {
         statements.clear();
+        patternPuts.clear();
         if (db) sqlite3_close_v2(db);
         if (lockFd >= 0) ::close(lockFd);  // releases the advisory lock
     }
@@ -771,6 +775,7 @@ class SqliteEngine : public Engine {
         if (!s) return MapError(set->db, rc);
         PutTexts texts;  // owns the bytes bound as static text until the step ends
         Use use(s);
+        texts.Reset();
         BindPut(*set, s, key, record, texts);
         return WriteStep(*set, s, putMode == put::ReplaceOnly);
     }
@@ -805,14 +810,35 @@ class SqliteEngine : public Engine {
         sqlite3_reset(begin);
         if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
 
+        // Runs of alike records that are simply written share a statement of several rows:
+        // a statement's start and end cost more than one row's insert.
+        QList<quint64> empties(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (codes[i] == code::Ok) empties[i] = EmptyTextFields(*set, items[i].record);
+        auto alike = [&](qsizetype i, qsizetype j) {
+            return codes[j] == code::Ok && items[j].putMode == put::Write &&
+                   empties[j] == empties[i];
+        };
+        const int params = PutParams(*set);
         PutTexts texts;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (codes[i] != code::Ok) continue;
+        for (qsizetype i = 0; i < items.size();) {
+            if (codes[i] != code::Ok) {
+                ++i;
+                continue;
+            }
             const PutItem& item = items[i];
-            sqlite3_stmt* s = PutStatement(*set, item.putMode, rc);
+            int rows = 1;
+            if (item.putMode == put::Write && i + kRowsPerPut <= items.size()) {
+                while (rows < kRowsPerPut && alike(i, i + rows)) ++rows;
+                if (rows < kRowsPerPut) rows = 1;
+            }
+            sqlite3_stmt* s = PutStatement(*set, item.putMode, rc, empties[i], rows);
             if (!s) return fail(MapError(set->db, rc));
             Use use(s);
-            BindPut(*set, s, item.key, item.record, texts);
+            texts.Reset();
+            for (int r = 0; r < rows; ++r)
+                BindPut(*set, s, items[i + r].key, items[i + r].record, texts, empties[i],
+                        r * params);
             rc = sqlite3_step(s);
             if (rc == SQLITE_DONE) {
                 if (item.putMode == put::ReplaceOnly && sqlite3_changes(set->db) == 0)
@@ -824,6 +850,7 @@ class SqliteEngine : public Engine {
                 sqlite3_reset(s);
                 return fail(MapError(set->db, rc));
             }
+            i += rows;
         }
         rc = sqlite3_step(commit);
         sqlite3_reset(commit);
@@ -991,15 +1018,16 @@ class SqliteEngine : public Engine {
         return !key.isEmpty() && record.size() == set.fields.size() && putMode >= 0 && putMode <= 2;
     }
 
-    // Binds key, fields and index columns of a put; `texts` owns the bytes bound as static
-    // text until the statement has run.
+    // Binds key, fields and index columns of one row of a put, its parameters numbered from
+    // base + 1; `texts` owns the bytes bound as static text until the statement has run. The
+    // fields in `empty` are written by the statement itself and not bound.
     static void BindPut(const OpenSet& set, sqlite3_stmt* s, const QString& key,
-                        const Fields& record, PutTexts& texts) {
-        texts.Reset();
-        texts.Bind(s, 1, key, true);
-        texts.Bind(s, 2, key, false);
-        int param = 3;
+                        const Fields& record, PutTexts& texts, quint64 empty = 0, int base = 0) {
+        texts.Bind(s, base + 1, key, true);
+        texts.Bind(s, base + 2, key, false);
+        int param = base + 3;
         for (int i = 0; i < set.fields.size(); ++i, ++param) {
+            if (empty & (quint64(1) << i)) continue;
             const FieldFormat& f = set.fields[i];
             const QVariant& v = record[i];
             switch (f.type) {
@@ -1037,6 +1065,28 @@ class SqliteEngine : public Engine {
     static const QString* TextOf(const QVariant& v) {
         return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())
                                                 : nullptr;
+    }
+
+    // The text fields of a record that are empty, one bit per field. Binding a parameter costs
+    // more than the insert of its value, and most fields of a typical record are empty, so a
+    // batch writes them as literals in a statement made for the pattern. Sets of more fields
+    // than the mask holds are always bound.
+    // The parameters of one row of a put: both keys, the fields and the index columns.
+    static int PutParams(const OpenSet& set) {
+        int params = 2 + int(set.fields.size());
+        for (const FieldFormat& f : set.fields) params += f.indexWidth >= 0 ? 1 : 0;
+        return params;
+    }
+
+    static quint64 EmptyTextFields(const OpenSet& set, const Fields& record) {
+        if (set.fields.size() > 64) return 0;
+        quint64 empty = 0;
+        for (int i = 0; i < set.fields.size(); ++i) {
+            if (set.fields[i].type != FieldFormat::Text) continue;
+            const QString* text = TextOf(record[i]);
+            if (text ? text->isEmpty() : !record[i].isValid()) empty |= quint64(1) << i;
+        }
+        return empty;
     }
 
     OpenSet* Find(Handle handle) {
@@ -1271,42 +1321,74 @@ class SqliteEngine : public Engine {
         return code::Ok;
     }
 
-    sqlite3_stmt* PutStatement(OpenSet& set, int putMode, int& rc) {
-        // Prepared once per mode: the text is only built the first time.
+    sqlite3_stmt* PutStatement(OpenSet& set, int putMode, int& rc, quint64 empty = 0,
+                               int rows = 1) {
+        // Prepared once per mode, pattern and row count: the text is only built the first
+        // time. Patterns are few within a batch; the cache is emptied before it grows large.
         const int id = -10 - putMode;
-        if (auto it = set.statements.find(id); it != set.statements.end()) {
+        if (empty == 0 && rows == 1) {
+            if (auto it = set.statements.find(id); it != set.statements.end()) {
+                rc = SQLITE_OK;
+                return it->second->get();
+            }
+            return set.Statement(id, PutSql(set, putMode, 0, 1), rc);
+        }
+        const std::pair<quint64, int> pattern{empty, putMode * 2 + (rows > 1 ? 1 : 0)};
+        if (auto it = set.patternPuts.find(pattern); it != set.patternPuts.end()) {
             rc = SQLITE_OK;
             return it->second->get();
         }
+        if (set.patternPuts.size() >= kMaxPatternPuts) set.patternPuts.clear();
+        auto stmt = std::make_unique<Stmt>();
+        rc = stmt->Prepare(set.db, PutSql(set, putMode, empty, rows));
+        if (rc != SQLITE_OK) return nullptr;
+        return (set.patternPuts[pattern] = std::move(stmt))->get();
+    }
+
+    // The put statement of a mode; the fields in `empty` are written as '' instead of bound.
+    // Each row's parameters keep their numbers either way: from the row's base, +1 the
+    // upper-cased key, +2 the key, then the fields and the index columns in order. Only
+    // Write takes several rows.
+    static QByteArray PutSql(const OpenSet& set, int putMode, quint64 empty, int rows) {
+        const int params = PutParams(set);
         QByteArray names = "ukey, key";
-        QByteArray values = "?1, ?2";
         QByteArray updates = "key = excluded.key";
         QByteArray sets = "key = ?2";
-        int param = 3;
-        auto add = [&](const QByteArray& col) {
-            const QByteArray p = "?" + QByteArray::number(param++);
+        for (int i = 1; i <= set.fields.size(); ++i) {
+            const QByteArray col = "f" + QByteArray::number(i);
             names += ", " + col;
-            values += ", " + p;
             updates += ", " + col + " = excluded." + col;
-            sets += ", " + col + " = " + p;
+        }
+        for (int i = 1; i <= set.fields.size(); ++i) {
+            if (set.fields[i - 1].indexWidth < 0) continue;
+            const QByteArray col = "x" + QByteArray::number(i);
+            names += ", " + col;
+            updates += ", " + col + " = excluded." + col;
+        }
+        // The values of one row, and for an update the assignments, in the order of `names`.
+        auto value = [&](int column, int base) -> QByteArray {
+            const bool literal = column >= 3 && column - 3 < set.fields.size() &&
+                                 (empty & (quint64(1) << (column - 3)));
+            return literal ? QByteArray("''") : "?" + QByteArray::number(base + column);
         };
-        for (int i = 1; i <= set.fields.size(); ++i) add("f" + QByteArray::number(i));
-        for (int i = 1; i <= set.fields.size(); ++i)
-            if (set.fields[i - 1].indexWidth >= 0) add("x" + QByteArray::number(i));
-        QByteArray sql;
+        QByteArray values;
+        for (int r = 0; r < rows; ++r) {
+            values += r ? ", (" : "(";
+            for (int c = 1; c <= params; ++c) values += (c > 1 ? ", " : "") + value(c, r * params);
+            values += ")";
+        }
         switch (putMode) {
             case put::InsertOnly:
-                sql = "INSERT INTO records(" + names + ") VALUES (" + values + ")";
-                break;
-            case put::ReplaceOnly:
-                sql = "UPDATE records SET " + sets + " WHERE ukey = ?1";
-                break;
+                return "INSERT INTO records(" + names + ") VALUES " + values;
+            case put::ReplaceOnly: {
+                const QList<QByteArray> cols = names.split(',');
+                for (int c = 3; c <= params; ++c) sets += ", " + cols[c - 1].trimmed() + " = " + value(c, 0);
+                return "UPDATE records SET " + sets + " WHERE ukey = ?1";
+            }
             default:
-                sql = "INSERT INTO records(" + names + ") VALUES (" + values +
-                      ") ON CONFLICT(ukey) DO UPDATE SET " + updates;
-                break;
+                return "INSERT INTO records(" + names + ") VALUES " + values +
+                       " ON CONFLICT(ukey) DO UPDATE SET " + updates;
         }
-        return set.Statement(id, sql, rc);
     }
 
     // Runs one write as its own transaction. BEGIN IMMEDIATE takes the write lock first, so a
@@ -1337,6 +1419,8 @@ class SqliteEngine : public Engine {
         return result;
     }
 
+    static constexpr size_t kMaxPatternPuts = 64;
+    static constexpr int kRowsPerPut = 16;
     EngineOptions options_;
     std::map<Handle, std::unique_ptr<OpenSet>> sets_;
     Handle next_ = 0;
