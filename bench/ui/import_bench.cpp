@@ -1,15 +1,19 @@
 // The import of a comma-separated file into a telephone book, against the sqlite3 tool's own
 // `.import` of the same file into a table of the file's ten columns. Each comparison prints
 //     NAME: ours X, baseline Y, ratio R
-// (X and Y in ms, R = X / Y); every other line starts with "info:" or "error:".
+// (X and Y the medians in ms; R the median of the rounds' own ratios, each round timing both
+// sides back to back, which a machine that slows down and speeds up disturbs less than a ratio
+// of medians); every other line starts with "info:" or "error:".
 //
-//   import_csv_<n>_one_transaction   ours: the whole file as one batch (one transaction, made
-//                                    durable once); the tool: `.import`, which wraps the file in
-//                                    one transaction. Target 2.
-//   import_csv_<n>_batches           ours as the window runs it: one durable transaction per
-//                                    batch of 1,024 entries, window events every 256 lines; the
-//                                    tool as above, since it cannot commit more often inside one
-//                                    `.import`. For information.
+//   import_csv_<n>             ours as the window runs it: one durable transaction per batch of
+//                              1,024 entries, window events every 256 lines; the tool:
+//                              `.import`, which wraps the file in one transaction. Ours commits
+//                              and syncs a hundred times where the tool does it once, so the
+//                              comparison leans against ours. Target 2.
+//   import_csv_<n>_one_batch   ours with the whole file as one batch (one transaction, made
+//                              durable once), which holds every entry in memory until the batch
+//                              is written; the tool as above. For information: the window never
+//                              imports this way.
 //
 // Both sides write the same WAL journal and make their commits durable the same way: the
 // engine syncs the log after each batch, the tool runs with synchronous=FULL, whose commit syncs
@@ -18,7 +22,7 @@
 // Figures are medians over rounds that alternate which side goes first, each on new files.
 // The info lines before them split ours: reading the file alone, reading and building the
 // entries, and the engine alone putting the same entries built beforehand.
-// Options: --lines N (default 100000), --rounds R (default 3), --dir DIR (scratch directory,
+// Options: --lines N (default 100000), --rounds R (default 5), --dir DIR (scratch directory,
 // beside the program by default), --keep, --ours-only (only ours in one transaction, each
 // round, for a profiler, with its processor time), --batch N (with --ours-only: batches of N).
 
@@ -43,8 +47,7 @@ namespace {
 using namespace oravel;
 using namespace oravel::bench;
 
-void Report(const QString& name, double ours, double baseline, double target) {
-    const double ratio = ours / baseline;
+void Report(const QString& name, double ours, double baseline, double ratio, double target) {
     std::printf("%s: ours %.1f ms, baseline %.1f ms, ratio %.2f\n", qPrintable(name), ours,
                 baseline, ratio);
     if (target > 0 && ratio > target)
@@ -118,17 +121,17 @@ double RunOurs(const QString& dir, const QString& csvPath, int lines, int batchS
 
 // Where ours spends its time: reading the file alone, then reading and building the entries.
 void Breakdown(const QString& csvPath, int lines) {
-    const ColumnMap map = TenColumns();
+    const ImportedFields entries(TenColumns(), QString());
     for (int pass = 0; pass < 2; ++pass) {
         const auto start = Clock::now();
         AsciiReader reader(Delimiter::Comma);
         if (!reader.Open(csvPath)) Fail("cannot read " + csvPath);
         int records = 0;
         qsizetype fields = 0;
+        isam::Fields record;
         while (reader.Next() == AsciiReader::Status::Record) {
             ++records;
-            if (pass == 1)
-                fields += ToFields(ImportedEntry(reader.Fields(), map, QString())).size();
+            if (pass == 1) fields += entries.Fill(reader.Fields(), record).size();
         }
         if (records != lines) Fail(QString("read %1 of %2 lines").arg(records).arg(lines));
         std::printf("info: %s %.1f ms\n",
@@ -143,10 +146,11 @@ void EngineAlone(const QString& dir, const QString& csvPath, int lines) {
     QList<isam::PutItem> items;
     AsciiReader reader(Delimiter::Comma);
     if (!reader.Open(csvPath)) Fail("cannot read " + csvPath);
-    const ColumnMap map = TenColumns();
+    const ImportedFields entries(TenColumns(), QString());
     while (reader.Next() == AsciiReader::Status::Record) {
-        const PhoneRecord r = ImportedEntry(reader.Fields(), map, QString());
-        items.push_back({r.Name_as_Listed, ToFields(r), isam::put::Write});
+        isam::PutItem item;
+        item.key = entries.Fill(reader.Fields(), item.record);
+        items.push_back(std::move(item));
     }
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
@@ -197,7 +201,7 @@ double RunBaseline(const QString& dir, const QString& csvPath, int lines) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int lines = 100000;
-    int rounds = 3;
+    int rounds = 5;
     QString base = QCoreApplication::applicationDirPath();
     bool keep = false;
     bool oursOnly = false;
@@ -256,17 +260,18 @@ int main(int argc, char** argv) {
         int batchSize;
         double target;
     };
-    const Mode modes[] = {{"import_csv_" + size + "_one_transaction", lines, 2.0},
-                          {"import_csv_" + size + "_batches", ImportOptions().batchSize, 0}};
+    const Mode modes[] = {{"import_csv_" + size, ImportOptions().batchSize, 2.0},
+                          {"import_csv_" + size + "_one_batch", lines, 0}};
     for (const Mode& mode : modes) {
-        std::vector<double> ours, baseline;
+        std::vector<double> ours, baseline, ratios;
         for (int r = 0; r < rounds; ++r) {
             const bool oursFirst = r % 2 == 0;
             if (!oursFirst) baseline.push_back(RunBaseline(scratch + "/tool", csvPath, lines));
             ours.push_back(RunOurs(scratch + "/ours", csvPath, lines, mode.batchSize));
             if (oursFirst) baseline.push_back(RunBaseline(scratch + "/tool", csvPath, lines));
+            ratios.push_back(ours.back() / baseline.back());
         }
-        Report(mode.name, Median(ours), Median(baseline), mode.target);
+        Report(mode.name, Median(ours), Median(baseline), Median(ratios), mode.target);
     }
     std::printf("info: total %.1f s\n", Millis(total) / 1000);
     if (!keep) QDir(scratch).removeRecursively();

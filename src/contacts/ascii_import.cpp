@@ -106,6 +106,7 @@ namespace {
 constexpr int kNameTarget = 1;
 constexpr int kCompanyTarget = 2;
 constexpr int kLastNameTarget = 10;
+constexpr int kFirstNameTarget = 11;
 }  // namespace
 
 void ColumnMap::Map(int column, int target) {
@@ -241,6 +242,8 @@ void AsciiReader::Prepare() {
         pos_ = 3;
     }
     encoding_ = IsUtf8(u + pos_, size_ - pos_) ? Encoding::Utf8 : Encoding::Cp1252;
+    lfFrom_ = -1;
+    nextLf_ = -1;
     strict_ = std::make_unique<Parser>(delimiter_, kStrict);
     nextLine_ = 1;
     line_ = 0;
@@ -281,9 +284,18 @@ void AsciiReader::OnRow(int, void* self) { static_cast<AsciiReader*>(self)->rowD
 
 // The length of the line starting at `from`, with its line end (CRLF, LF or CR).
 qint64 AsciiReader::LineLength(qint64 from) const {
-    const char* p = data_ + from;
+    const char* start = data_ + from;
     const char* end = data_ + size_;
-    while (p < end && *p != '\n' && *p != '\r') ++p;
+    // The next LF is looked up once for all the lines before it, so a file of CR line ends is
+    // not searched to its end for every line.
+    if (lfFrom_ < 0 || from < lfFrom_ || from > nextLf_) {
+        const void* lf = std::memchr(start, '\n', size_t(end - start));
+        lfFrom_ = from;
+        nextLf_ = lf ? static_cast<const char*>(lf) - data_ : size_;
+    }
+    const char* lf = data_ + nextLf_;
+    const void* cr = std::memchr(start, '\r', size_t(lf - start));
+    const char* p = cr ? static_cast<const char*>(cr) : lf;
     if (p < end) {
         if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
         ++p;
@@ -397,23 +409,53 @@ bool AllEmpty(const QStringList& fields) {
 
 }  // namespace
 
-PhoneRecord ImportedEntry(const QStringList& fields, const ColumnMap& map,
-                          const QString& categories) {
-    PhoneRecord r;
+ImportedFields::ImportedFields(const ColumnMap& map, const QString& categories)
+    : categories_(categories) {
     for (int target = 1; target <= kImportTargetCount; ++target) {
-        const int column = map.ColumnOf(target);
-        if (column > 0) *ImportTargetField(r, target) = fields.value(column - 1);
+        const int column = map.ColumnOf(target) - 1;
+        if (column < 0) continue;
+        const int field = PhoneFieldIndex(kTargetFields[target - 1]);
+        if (target == kNameTarget) {
+            nameColumn_ = column;
+        } else {
+            copies_.push_back({column, field});
+            if (target == kLastNameTarget) lastColumn_ = column;
+            if (target == kFirstNameTarget) firstColumn_ = column;
+            if (target == kCompanyTarget) companyColumn_ = column;
+        }
     }
-    r.Dial_Number = 1;
-    if (r.Name_as_Listed.isEmpty()) {
-        r.Name_as_Listed = r.Last_Name.isEmpty()
-                               ? WithoutLeadingBlanks(r.Company)
-                               : WithoutLeadingBlanks(r.Last_Name + ", " + r.First_Name);
+}
+
+QString ImportedFields::Fill(const QStringList& fields, isam::Fields& record) const {
+    static const int kName = PhoneFieldIndex(&PhoneRecord::Name_as_Listed);
+    static const int kCategories = PhoneFieldIndex(&PhoneRecord::Categories);
+    static const int kDial = PhoneFieldIndex(&PhoneRecord::Dial_Number);
+    // A new list starts as an empty entry; a reused one only ever changes in the fields
+    // below, so the others are still empty.
+    if (record.size() != kPhoneFieldCount) record = ToFields(PhoneRecord{});
+    QVariant* out = record.data();
+    auto column = [&](int c) { return c >= 0 ? fields.value(c) : QString(); };
+    for (const Copy& copy : copies_) out[copy.field].setValue(column(copy.column));
+    QString name = column(nameColumn_);
+    if (name.isEmpty()) {
+        const QString last = column(lastColumn_);
+        name = last.isEmpty() ? column(companyColumn_) : last + ", " + column(firstColumn_);
     }
     // The key and the stored name are one text, so the entry is found under what it shows.
-    r.Name_as_Listed = WithoutLeadingBlanks(r.Name_as_Listed);
-    r.Categories = categories;
-    return r;
+    name = WithoutLeadingBlanks(name);
+    out[kName].setValue(name);
+    out[kCategories].setValue(categories_);
+    out[kDial].setValue(1);
+    return name;
+}
+
+PhoneRecord ImportedEntry(const QStringList& fields, const ColumnMap& map,
+                          const QString& categories) {
+    isam::Fields record;
+    ImportedFields(map, categories).Fill(fields, record);
+    PhoneRecord entry;
+    FromFields(record, entry);
+    return entry;
 }
 
 // --- Importing -------------------------------------------------------------------------------
@@ -444,11 +486,16 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
     QList<int> batchLines;
     QList<int> codes;
     batch.reserve(std::min(batchSize, 4096));
+    const ImportedFields entries(options.map, options.categories);
     auto write = [&] {
         if (used == 0) return;
         if (used < batch.size()) batch.resize(used);
-        const int rc = RetryWhileBusy(files.host,
-                                      [&] { return files.engine.VMXPutMany(phone, batch, codes); });
+        // Each batch is committed on its own, and all of them are synced to disk at the end:
+        // a sync per batch would cost more than the writing, and an import cut short by a
+        // power failure is simply run again.
+        const int rc = RetryWhileBusy(files.host, [&] {
+            return files.engine.VMXPutMany(phone, batch, codes, isam::Durability::AtFlush);
+        });
         for (qsizetype i = 0; i < used; ++i) {
             const int c = rc != isam::code::Ok ? rc : codes.value(i, isam::code::IoError);
             if (c == isam::code::Ok) {
@@ -469,15 +516,14 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
         if (status == AsciiReader::Status::Unreadable) {
             outcome.unreadable.push_back(reader.Line());
         } else if (!AllEmpty(reader.Fields())) {
-            PhoneRecord entry = ImportedEntry(reader.Fields(), options.map, options.categories);
-            if (entry.Name_as_Listed.isEmpty()) {
+            if (used == batch.size()) batch.emplaceBack();
+            isam::PutItem& item = batch[used];
+            item.key = entries.Fill(reader.Fields(), item.record);
+            if (item.key.isEmpty()) {
                 outcome.notWritten.push_back({reader.Line(), QString::fromLatin1(kNoNameReason)});
             } else {
-                if (used == batch.size()) batch.emplaceBack();
-                isam::PutItem& item = batch[used++];
-                item.key = entry.Name_as_Listed;
-                AssignFields(entry, item.record);
                 item.putMode = isam::put::Write;
+                ++used;
                 batchLines.push_back(reader.Line());
                 if (used >= batchSize) write();
             }
@@ -493,6 +539,7 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
         }
     }
     write();
+    if (outcome.written > 0) outcome.flushCode = files.engine.VMXFlush(phone);
     if (options.progress) options.progress(reader.Position(), reader.Size());
 
     const int after = RecordCount(files, phone);
@@ -532,6 +579,10 @@ QString ImportSummaryText(const ImportOutcome& outcome) {
         text += QString("\n%1 replaced an entry of the same name.")
                     .arg(outcome.replaced == 1 ? QStringLiteral("1 of them")
                                                : QString("%1 of them").arg(outcome.replaced));
+    }
+    if (outcome.flushCode != isam::code::Ok) {
+        text += "\n\nThe entries written could not be made safe on disk: " +
+                DbErrorText(outcome.flushCode);
     }
     if (!outcome.unreadable.isEmpty()) {
         text += QString("\n\nLines that could not be read and were not imported: %1.")

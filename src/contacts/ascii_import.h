@@ -96,6 +96,9 @@ class AsciiReader {
     const char* data_ = nullptr;
     qint64 size_ = 0;
     qint64 pos_ = 0;
+    // The first LF at or after lfFrom_ (size_ when there is none), kept between lines.
+    mutable qint64 lfFrom_ = -1;
+    mutable qint64 nextLf_ = -1;
     enum class Encoding { Utf8, Cp1252 } encoding_ = Encoding::Utf8;
     std::unique_ptr<Parser> strict_;
 
@@ -124,15 +127,37 @@ std::optional<QStringList> ReadFirstRecord(const QString& path, Delimiter delimi
 PhoneRecord ImportedEntry(const QStringList& fields, const ColumnMap& map,
                           const QString& categories);
 
+// The same entry written straight into the fields of a record, for importing many lines: a
+// list it filled before is overwritten in place, so a line costs nothing beyond its texts.
+class ImportedFields {
+  public:
+    ImportedFields(const ColumnMap& map, const QString& categories);
+    // Fills `record`, which must be empty or a list this object filled before, with the entry
+    // of `fields`, and returns the entry's key; an empty key is an entry without a name.
+    QString Fill(const QStringList& fields, isam::Fields& record) const;
+
+  private:
+    struct Copy {
+        int column;  // 0-based in the line
+        int field;   // 0-based in the record
+    };
+    QList<Copy> copies_;  // every mapped target but the name, which the rules make
+    int nameColumn_ = -1;
+    int lastColumn_ = -1;
+    int firstColumn_ = -1;
+    int companyColumn_ = -1;
+    QString categories_;
+};
+
 // --- Importing -------------------------------------------------------------------------------
 
 struct ImportOptions {
     Delimiter delimiter = Delimiter::Comma;
     ColumnMap map;
     QString categories;  // the default telephone-book categories
-    // Entries written in one durable step: after a crash at most one batch is to be imported
-    // again. Events run, progress shows and Cancel is looked for every `eventInterval`
-    // records, whatever the batch size.
+    // Entries written in one step; the steps are synced to disk together at the end. Events
+    // run, progress shows and Cancel is looked for every `eventInterval` records, whatever the
+    // batch size.
     int batchSize = 1024;
     int eventInterval = 256;
     std::function<void(qint64 done, qint64 total)> progress;
@@ -152,6 +177,7 @@ struct ImportOutcome {
     QList<ImportLineFailure> notWritten;  // entries that were read and not written
     bool cancelled = false;
     int lastLine = 0;  // the line reading reached
+    int flushCode = 0;  // not 0: syncing the written entries to disk failed with this code
 };
 
 // Why an entry without a name is not written.

@@ -133,20 +133,6 @@ isam::Fields ToFieldsOf(const R& r, const FieldDef<R> (&layout)[N]) {
     return fields;
 }
 
-// Overwrites the values of a list made earlier for the same layout in place, so a batch that
-// reuses its lists allocates nothing per record.
-template <class R, size_t N>
-void AssignFieldsOf(const R& r, const FieldDef<R> (&layout)[N], isam::Fields& fields) {
-    if (fields.size() != static_cast<qsizetype>(N)) {
-        fields = ToFieldsOf(r, layout);
-        return;
-    }
-    QVariant* out = fields.data();
-    for (size_t i = 0; i < N; ++i) {
-        std::visit([&](auto member) { out[i].setValue(r.*member); }, layout[i].member);
-    }
-}
-
 // Values read from disk may be of any type or missing; what does not convert reads as
 // empty or 0 rather than failing the whole record.
 void ReadValue(const QVariant& v, QString& out) { out = v.isValid() ? v.toString() : QString(); }
@@ -201,8 +187,19 @@ std::optional<QTime> ReadTime(const QString& text) {
 isam::Fields ToFields(const ApptRecord& r) { return ToFieldsOf(r, kApptLayout); }
 isam::Fields ToFields(const TodoRecord& r) { return ToFieldsOf(r, kTodoLayout); }
 isam::Fields ToFields(const PhoneRecord& r) { return ToFieldsOf(r, kPhoneLayout); }
-void AssignFields(const PhoneRecord& r, isam::Fields& fields) {
-    AssignFieldsOf(r, kPhoneLayout, fields);
+int PhoneFieldIndex(QString PhoneRecord::*member) {
+    for (size_t i = 0; i < std::size(kPhoneLayout); ++i) {
+        const auto* text = std::get_if<QString PhoneRecord::*>(&kPhoneLayout[i].member);
+        if (text && *text == member) return static_cast<int>(i);
+    }
+    return -1;
+}
+int PhoneFieldIndex(int PhoneRecord::*member) {
+    for (size_t i = 0; i < std::size(kPhoneLayout); ++i) {
+        const auto* number = std::get_if<int PhoneRecord::*>(&kPhoneLayout[i].member);
+        if (number && *number == member) return static_cast<int>(i);
+    }
+    return -1;
 }
 isam::Fields ToFields(const OldPhoneRecord& r) { return ToFieldsOf(r, kOldPhoneLayout); }
 isam::Fields ToFields(const NetMessage& r) { return ToFieldsOf(r, kNodeLayout); }

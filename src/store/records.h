@@ -218,8 +218,9 @@ struct DocLink {
 isam::Fields ToFields(const ApptRecord& r);
 isam::Fields ToFields(const TodoRecord& r);
 isam::Fields ToFields(const PhoneRecord& r);
-// The same as `fields = ToFields(r)`, reusing the list's storage when it has the layout's size.
-void AssignFields(const PhoneRecord& r, isam::Fields& fields);
+// Where a member of a telephone entry is in its stored fields (0-based), -1 if nowhere.
+int PhoneFieldIndex(QString PhoneRecord::*member);
+int PhoneFieldIndex(int PhoneRecord::*member);
 isam::Fields ToFields(const OldPhoneRecord& r);
 isam::Fields ToFields(const NetMessage& r);
 isam::Fields ToFields(const DocLink& r);

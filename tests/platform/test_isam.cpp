@@ -433,6 +433,12 @@ TEST_P(EngineTest, PutManyPutsEachItemAsAPutWouldInOneStep) {
     EXPECT_EQ(Scan(h), QStringList({"ins", "new", "old", "swap"}));
     EXPECT_EQ(Get(h, 3, op::Exact, "ix"), (StepResult{0, "new"})) << "index columns are kept";
     EXPECT_EQ(Peer::Run({"get", Name("batch"), "new"}), "0 n") << "visible to other programs";
+    // A batch left for the next flush to sync is committed all the same.
+    ASSERT_EQ(engine->VMXPutMany(h, {{"later", {"l", 11, ""}, put::Write}}, codes,
+                                 Durability::AtFlush),
+              code::Ok);
+    EXPECT_EQ(Peer::Run({"get", Name("batch"), "later"}), "0 l");
+    EXPECT_EQ(engine->VMXFlush(h), code::Ok);
 
     // An empty batch, or one of refused items only, writes nothing and is no failure.
     EXPECT_EQ(engine->VMXPutMany(h, {}, codes), code::Ok);

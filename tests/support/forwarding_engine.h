@@ -24,9 +24,9 @@ class ForwardingEngine : public isam::Engine {
     int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
         return inner_.VMXPut(h, k, r, m);
     }
-    int VMXPutMany(isam::Handle h, const QList<isam::PutItem>& items,
-                   QList<int>& codes) override {
-        return inner_.VMXPutMany(h, items, codes);
+    int VMXPutMany(isam::Handle h, const QList<isam::PutItem>& items, QList<int>& codes,
+                   isam::Durability d = isam::Durability::Now) override {
+        return inner_.VMXPutMany(h, items, codes, d);
     }
     int VMXDelete(isam::Handle h, const QString& k) override { return inner_.VMXDelete(h, k); }
     int VMXFlush(isam::Handle h) override { return inner_.VMXFlush(h); }

@@ -68,6 +68,10 @@ constexpr int ReplaceOnly = 2;  // code 1 when the key does not exist
 // int for integer fields, double for double fields.
 using Fields = QList<QVariant>;
 
+// When the records of a batch put (VMXPutMany) are on disk: when it returns, or at the next
+// VMXFlush of the handle.
+enum class Durability { Now, AtFlush };
+
 // One record of a batch put (VMXPutMany).
 struct PutItem {
     QString key;
@@ -117,12 +121,15 @@ class Engine {
     // its own code in `codes`: 0, 1 (replace-only, key missing), 2 (insert-only, key exists) or
     // 6 (empty key, wrong field count, unknown mode); a refused item does not stop the others.
     // A storage failure (busy, read-only, disk full, ...) writes none of them: it is returned
-    // and every code is set to it. On code 0 the written records are durable, as after
-    // VMXFlush, and appear to other programs all at once.
+    // and every code is set to it. On code 0 the records appear to other programs all at once
+    // and survive the program's end, however it ends; with Durability::Now they are also on
+    // disk, as after VMXFlush, while with AtFlush a power cut before the next VMXFlush may
+    // lose them, which spares a long run of batches a disk sync each.
     //
     // This base version, for engines that only wrap another one, puts the items one by one and
     // flushes; it is not all-or-nothing. Every backend overrides it.
-    virtual int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes) {
+    virtual int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes,
+                           Durability durability = Durability::Now) {
         codes.clear();
         for (const PutItem& item : items) {
             const int c = VMXPut(handle, item.key, item.record, item.putMode);
@@ -133,7 +140,7 @@ class Engine {
             }
             codes.push_back(c);
         }
-        return VMXFlush(handle);
+        return durability == Durability::Now ? VMXFlush(handle) : code::Ok;
     }
     virtual int VMXDelete(Handle handle, const QString& key) = 0;
     // Makes every record written through this handle durable on disk.

@@ -98,15 +98,18 @@ class Stmt {
 
 class Use {
   public:
-    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    // `clear` false leaves the bound values for a caller that binds every parameter again
+    // before the next step: clearing a statement of hundreds of parameters costs more than a row.
+    explicit Use(sqlite3_stmt* s, bool clear = true) : s_(s), clear_(clear) {}
     ~Use() {
         sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
+        if (clear_) sqlite3_clear_bindings(s_);
     }
     sqlite3_stmt* operator*() const { return s_; }
 
   private:
     sqlite3_stmt* s_;
+    bool clear_;
 };
 
 void BindText(sqlite3_stmt* s, int i, const QByteArray& utf8) {
@@ -133,13 +136,18 @@ class PutTexts {
         }
         wanted_ += n;
         if (n <= qsizetype(ascii_.size()) - used_) {
-            const QChar* in = text.constData();
+            const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
             char* out = ascii_.data() + used_;
             char16_t any = 0;
+            // Two plain loops rather than one with a test per character: the compiler turns
+            // these into vector code.
             for (qsizetype k = 0; k < n; ++k) {
-                const char16_t c = in[k].unicode();
-                any |= c;
-                out[k] = char(upper && c >= u'a' && c <= u'z' ? c - 32 : c);
+                any |= in[k];
+                out[k] = char(in[k]);
+            }
+            if (upper) {
+                for (qsizetype k = 0; k < n; ++k)
+                    if (out[k] >= 'a' && out[k] <= 'z') out[k] = char(out[k] - 32);
             }
             // Below 0x80 UTF-8 is the code unit itself, and upper case only changes a-z.
             if (any < 0x80) {
@@ -780,7 +788,8 @@ class SqliteEngine : public Engine {
         return WriteStep(*set, s, putMode == put::ReplaceOnly);
     }
 
-    int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes) override {
+    int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes,
+                   Durability durability = Durability::Now) override {
         codes.clear();
         OpenSet* set = Find(handle);
         if (!set) {
@@ -834,7 +843,7 @@ class SqliteEngine : public Engine {
             }
             sqlite3_stmt* s = PutStatement(*set, item.putMode, rc, empties[i], rows);
             if (!s) return fail(MapError(set->db, rc));
-            Use use(s);
+            Use use(s, false);  // BindPut binds every parameter of the statement
             texts.Reset();
             for (int r = 0; r < rows; ++r)
                 BindPut(*set, s, items[i + r].key, items[i + r].record, texts, empties[i],
@@ -857,8 +866,9 @@ class SqliteEngine : public Engine {
         if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
         set->dirty = true;
         g_writeStamp.fetch_add(1, std::memory_order_relaxed);
-        // Durable before the caller is told: the whole batch, never a part of it.
-        return Sync(*set);
+        // Durable before the caller is told, unless asked to wait for VMXFlush: the whole
+        // batch, never a part of it.
+        return durability == Durability::Now ? Sync(*set) : code::Ok;
     }
 
     int VMXDelete(Handle handle, const QString& key) override {
