@@ -176,7 +176,7 @@ struct ImportOutcome {
     QList<int> unreadable;  // lines that could not be read
     QList<ImportLineFailure> notWritten;  // entries that were read and not written
     bool cancelled = false;
-    int lastLine = 0;  // the line reading reached
+    int lastLine = 0;   // the line reading reached
     int flushCode = 0;  // not 0: syncing the written entries to disk failed with this code
 };
 

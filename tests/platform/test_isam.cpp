@@ -434,9 +434,9 @@ TEST_P(EngineTest, PutManyPutsEachItemAsAPutWouldInOneStep) {
     EXPECT_EQ(Get(h, 3, op::Exact, "ix"), (StepResult{0, "new"})) << "index columns are kept";
     EXPECT_EQ(Peer::Run({"get", Name("batch"), "new"}), "0 n") << "visible to other programs";
     // A batch left for the next flush to sync is committed all the same.
-    ASSERT_EQ(engine->VMXPutMany(h, {{"later", {"l", 11, ""}, put::Write}}, codes,
-                                 Durability::AtFlush),
-              code::Ok);
+    ASSERT_EQ(
+        engine->VMXPutMany(h, {{"later", {"l", 11, ""}, put::Write}}, codes, Durability::AtFlush),
+        code::Ok);
     EXPECT_EQ(Peer::Run({"get", Name("batch"), "later"}), "0 l");
     EXPECT_EQ(engine->VMXFlush(h), code::Ok);
 
@@ -478,7 +478,8 @@ TEST_P(EngineTest, PutManyOfManyRecordsStoresWhatSinglePutsStore) {
 
     const QStringList keys = Scan(single);
     ASSERT_EQ(Scan(batch), keys);
-    for (const QString& key : keys) EXPECT_EQ(Read(batch, key), Read(single, key)) << qPrintable(key);
+    for (const QString& key : keys)
+        EXPECT_EQ(Read(batch, key), Read(single, key)) << qPrintable(key);
     EXPECT_EQ(Scan(batch, 3), Scan(single, 3)) << "index columns";
 }
 

@@ -1360,45 +1360,35 @@ class SqliteEngine : public Engine {
     // upper-cased key, +2 the key, then the fields and the index columns in order. Only
     // Write takes several rows.
     static QByteArray PutSql(const OpenSet& set, int putMode, quint64 empty, int rows) {
-        const int params = PutParams(set);
-        QByteArray names = "ukey, key";
-        QByteArray updates = "key = excluded.key";
-        QByteArray sets = "key = ?2";
-        for (int i = 1; i <= set.fields.size(); ++i) {
-            const QByteArray col = "f" + QByteArray::number(i);
-            names += ", " + col;
-            updates += ", " + col + " = excluded." + col;
-        }
-        for (int i = 1; i <= set.fields.size(); ++i) {
-            if (set.fields[i - 1].indexWidth < 0) continue;
-            const QByteArray col = "x" + QByteArray::number(i);
-            names += ", " + col;
-            updates += ", " + col + " = excluded." + col;
-        }
-        // The values of one row, and for an update the assignments, in the order of `names`.
-        auto value = [&](int column, int base) -> QByteArray {
-            const bool literal = column >= 3 && column - 3 < set.fields.size() &&
-                                 (empty & (quint64(1) << (column - 3)));
-            return literal ? QByteArray("''") : "?" + QByteArray::number(base + column);
+        // The columns in parameter order: the keys, the fields, the index columns.
+        QList<QByteArray> columns{"ukey", "key"};
+        for (int i = 1; i <= set.fields.size(); ++i) columns << "f" + QByteArray::number(i);
+        for (int i = 1; i <= set.fields.size(); ++i)
+            if (set.fields[i - 1].indexWidth >= 0) columns << "x" + QByteArray::number(i);
+        const int params = int(columns.size());
+        // The value of column c (0-based) in the row whose parameters follow `base`.
+        auto value = [&](int c, int base) -> QByteArray {
+            const int field = c - 2;
+            const bool literal =
+                field >= 0 && field < set.fields.size() && (empty & (quint64(1) << field));
+            return literal ? QByteArray("''") : "?" + QByteArray::number(base + c + 1);
         };
+        if (putMode == put::ReplaceOnly) {
+            QByteArray sets = "key = ?2";
+            for (int c = 2; c < params; ++c) sets += ", " + columns[c] + " = " + value(c, 0);
+            return "UPDATE records SET " + sets + " WHERE ukey = ?1";
+        }
         QByteArray values;
         for (int r = 0; r < rows; ++r) {
-            values += r ? ", (" : "(";
-            for (int c = 1; c <= params; ++c) values += (c > 1 ? ", " : "") + value(c, r * params);
-            values += ")";
+            QList<QByteArray> row;
+            for (int c = 0; c < params; ++c) row << value(c, r * params);
+            values += (r ? ", (" : "(") + row.join(", ") + ")";
         }
-        switch (putMode) {
-            case put::InsertOnly:
-                return "INSERT INTO records(" + names + ") VALUES " + values;
-            case put::ReplaceOnly: {
-                const QList<QByteArray> cols = names.split(',');
-                for (int c = 3; c <= params; ++c) sets += ", " + cols[c - 1].trimmed() + " = " + value(c, 0);
-                return "UPDATE records SET " + sets + " WHERE ukey = ?1";
-            }
-            default:
-                return "INSERT INTO records(" + names + ") VALUES " + values +
-                       " ON CONFLICT(ukey) DO UPDATE SET " + updates;
-        }
+        QByteArray sql = "INSERT INTO records(" + columns.join(", ") + ") VALUES " + values;
+        if (putMode == put::InsertOnly) return sql;
+        QList<QByteArray> updates;
+        for (int c = 1; c < params; ++c) updates << columns[c] + " = excluded." + columns[c];
+        return sql + " ON CONFLICT(ukey) DO UPDATE SET " + updates.join(", ");
     }
 
     // Runs one write as its own transaction. BEGIN IMMEDIATE takes the write lock first, so a
