@@ -33,6 +33,13 @@ void WaitForStdinEnd() {
     }
 }
 
+int OpenRetryingBusy(Engine& engine, const QString& name, Handle& h) {
+    int c;
+    while ((c = engine.VMXOpen(name, 0, Read_Write_Shared, h)) == code::Busy) {
+    }
+    return c;
+}
+
 Fields TextRecord(Engine& engine, Handle h, const QString& text) {
     FileInfo info;
     engine.VmxInfo(h, info);
@@ -100,7 +107,9 @@ int main(int argc, char** argv) {
     }
     if ((command == "put-many" && argc == 5) || (command == "write-forever" && argc == 3)) {
         const bool endless = command == "write-forever";
-        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        // Another writer opening or writing at the same moment can make the open busy; the
+        // program retries it, and so does this writer.
+        int c = OpenRetryingBusy(*engine, name, h);
         if (c != code::Ok) {
             std::cout << "open " << c << std::endl;
             return 0;
@@ -123,7 +132,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "batch-forever" && argc == 4) {
-        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        int c = OpenRetryingBusy(*engine, name, h);
         if (c != code::Ok) {
             std::cout << "open " << c << std::endl;
             return 0;
