@@ -97,9 +97,9 @@ constexpr QString PhoneRecord::*kTargetFields[kImportTargetCount] = {
 
 }  // namespace
 
-QString* ImportTargetField(PhoneRecord& r, int target) {
+QString PhoneRecord::*ImportTargetMember(int target) {
     if (target < 1 || target > kImportTargetCount) return nullptr;
-    return &(r.*kTargetFields[target - 1]);
+    return kTargetFields[target - 1];
 }
 
 namespace {
@@ -414,7 +414,7 @@ ImportedFields::ImportedFields(const ColumnMap& map, const QString& categories)
     for (int target = 1; target <= kImportTargetCount; ++target) {
         const int column = map.ColumnOf(target) - 1;
         if (column < 0) continue;
-        const int field = PhoneFieldIndex(kTargetFields[target - 1]);
+        const int field = PhoneFieldIndex(ImportTargetMember(target));
         if (target == kNameTarget) {
             nameColumn_ = column;
         } else {

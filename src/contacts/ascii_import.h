@@ -37,8 +37,8 @@ inline constexpr int kImportTargetCount = 37;
 // The 38 captions of the target list, "Disregard Field" first.
 const QStringList& ImportTargetNames();
 
-// The field of `entry` that target 1..37 fills; nullptr for any other number.
-QString* ImportTargetField(PhoneRecord& entry, int target);
+// The entry field that target 1..37 fills; nullptr for any other number.
+QString PhoneRecord::*ImportTargetMember(int target);
 
 // For each target 1..37 the 1-based column of a line that fills it, or 0.
 class ColumnMap {

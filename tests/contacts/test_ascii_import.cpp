@@ -152,12 +152,11 @@ TEST(ColumnMap, ColumnsFillSeveralTargetsAndShowTheLast) {
     // The list of targets and the entry fields they fill line up.
     ASSERT_EQ(ImportTargetNames().size(), kImportTargetCount + 1);
     EXPECT_EQ(ImportTargetNames().first(), "Disregard Field");
-    PhoneRecord r;
-    EXPECT_EQ(ImportTargetField(r, 24), &r.Notes);
-    EXPECT_EQ(ImportTargetField(r, 34), &r.Pager_Phone);
-    EXPECT_EQ(ImportTargetField(r, 37), &r.Other_Label);
-    EXPECT_EQ(ImportTargetField(r, 0), nullptr);
-    EXPECT_EQ(ImportTargetField(r, 38), nullptr);
+    EXPECT_EQ(ImportTargetMember(24), &PhoneRecord::Notes);
+    EXPECT_EQ(ImportTargetMember(34), &PhoneRecord::Pager_Phone);
+    EXPECT_EQ(ImportTargetMember(37), &PhoneRecord::Other_Label);
+    EXPECT_EQ(ImportTargetMember(0), nullptr);
+    EXPECT_EQ(ImportTargetMember(38), nullptr);
 }
 
 TEST(ImportedEntry, NameRules) {
