@@ -1,12 +1,16 @@
 #pragma once
-// What the benchmark programs share: the clock, elapsed times, medians and the failure line.
+// What the benchmark programs share: the clock, elapsed times, medians, the failure line and a
+// writer that fills a file through the engine's batch put.
 
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/isam/isam.h"
 
 namespace oravel::bench {
 
@@ -69,5 +73,33 @@ inline void Error(const QString& what) {
     std::fflush(stdout);
     std::exit(1);
 }
+
+// Writes records through the engine's batch put, 10,000 to a batch, each record written or
+// replaced (put mode 0). Any record not written ends the program: nothing is measured on a
+// file that is not what the benchmark built.
+class BatchWriter {
+  public:
+    BatchWriter(isam::Engine& engine, isam::Handle handle) : engine_(engine), handle_(handle) {}
+    BatchWriter(const BatchWriter&) = delete;
+    BatchWriter& operator=(const BatchWriter&) = delete;
+    void Add(const QString& key, isam::Fields fields) {
+        items_.push_back({key, std::move(fields), isam::put::Write});
+        if (items_.size() >= kBatch) Flush();
+    }
+    void Flush() {
+        if (items_.isEmpty()) return;
+        QList<int> codes;
+        const int c = engine_.VMXPutMany(handle_, items_, codes);
+        if (c != isam::code::Ok || std::any_of(codes.begin(), codes.end(), [](int x) { return x; }))
+            Fail(QStringLiteral("batch put: code %1").arg(c));
+        items_.clear();
+    }
+
+  private:
+    static constexpr qsizetype kBatch = 10000;
+    isam::Engine& engine_;
+    isam::Handle handle_;
+    QList<isam::PutItem> items_;
+};
 
 }  // namespace oravel::bench

@@ -10,8 +10,8 @@
 //
 //   alarm_bench [large record count] [--keep DIR]
 //
-// The files are written through the engine's batch put (VMXPutMany), 20,000 records a batch:
-// about 95 s for the default 1,000,000 in a Debug build. With --keep they are left in DIR and
+// The files are written through the engine's batch put (VMXPutMany), 10,000 records a batch:
+// about 25 s for the default 1,000,000 in a Release build. With --keep they are left in DIR and
 // reused by the next run.
 
 #include <QDir>
@@ -44,7 +44,6 @@ constexpr int kSharedDays = 10;
 constexpr int kApptsPerSharedDay = 100;  // every 9 minutes from 06:00
 constexpr int kSmallCount = kSharedDays * kApptsPerSharedDay;
 constexpr int kFillerPerDay = 190;  // every 5 minutes from 06:00
-constexpr int kBatch = 20000;
 constexpr int kRounds = 31;
 constexpr int kLookupsPerRound = 400;
 
@@ -58,38 +57,25 @@ ApptRecord Appt(const QDate& day, int minutes, int n) {
 
 bool InShared(const QDate& d) { return d >= kFirstShared && d < kFirstShared.addDays(kSharedDays); }
 
-bool Fill(isam::Engine& engine, isam::Handle handle, int count) {
-    QList<isam::PutItem> batch;
-    QList<int> codes;
-    auto flush = [&] {
-        if (batch.isEmpty()) return true;
-        const int c = engine.VMXPutMany(handle, batch, codes);
-        const bool ok = c == isam::code::Ok &&
-                        std::all_of(codes.begin(), codes.end(), [](int x) { return x == 0; });
-        if (!ok) Error(QStringLiteral("batch put: code %1").arg(c));
-        batch.clear();
-        return ok;
-    };
-    auto add = [&](const ApptRecord& r) {
-        batch.push_back({ApptRecordKey(r), ToFields(r), isam::put::Write});
-        return batch.size() < kBatch || flush();
-    };
+void Fill(isam::Engine& engine, isam::Handle handle, int count) {
+    bench::BatchWriter writer(engine, handle);
+    auto add = [&](const ApptRecord& r) { writer.Add(ApptRecordKey(r), ToFields(r)); };
     int written = 0, n = 0;
     for (int d = 0; d < kSharedDays; ++d)
         for (int i = 0; i < kApptsPerSharedDay; ++i, ++written, ++n)
-            if (!add(Appt(kFirstShared.addDays(d), 6 * 60 + i * 9, n))) return false;
+            add(Appt(kFirstShared.addDays(d), 6 * 60 + i * 9, n));
     const int fillerDays = (count - written) / kFillerPerDay + 1;
     QDate day = kFirstShared.addDays(-fillerDays / 2);
     int slot = 0;
     for (; written < count; ++written, ++n) {
         while (InShared(day)) day = day.addDays(1);
-        if (!add(Appt(day, 6 * 60 + slot * 5, n))) return false;
+        add(Appt(day, 6 * 60 + slot * 5, n));
         if (++slot == kFillerPerDay) {
             slot = 0;
             day = day.addDays(1);
         }
     }
-    return flush();
+    writer.Flush();
 }
 
 isam::Handle Open(isam::Engine& engine, const QString& dir, int count) {
@@ -113,7 +99,7 @@ isam::Handle Open(isam::Engine& engine, const QString& dir, int count) {
         return isam::kNoHandle;
     }
     const auto start = Clock::now();
-    if (!Fill(engine, handle, count)) return isam::kNoHandle;
+    Fill(engine, handle, count);
     std::printf("info: wrote %d records through the batch put in %.1f s\n", count, Seconds(start));
     return handle;
 }

@@ -38,7 +38,6 @@ const QDate kShown(1996, 2, 15);
 const QDate kWindowFirst(1996, 1, 31), kWindowLast(1996, 3, 1);
 constexpr int kApptsPerShownDay = 12;
 constexpr int kSmall = 1000;
-constexpr int kBatch = 10000;
 constexpr int kRounds = 41;
 
 ApptRecord Appt(const QDate& day, int minutes, int n) {
@@ -60,40 +59,19 @@ ApptRecord Title(const QDate& day, int n) {
 
 bool InWindow(const QDate& d) { return d >= kWindowFirst && d <= kWindowLast; }
 
-class Writer {
-  public:
-    Writer(isam::Engine& engine, isam::Handle handle) : engine_(engine), handle_(handle) {}
-    bool Add(const ApptRecord& r) {
-        items_.append({ApptRecordKey(r), ToFields(r), isam::put::Write});
-        return items_.size() < kBatch || Flush();
-    }
-    bool Flush() {
-        if (items_.isEmpty()) return true;
-        QList<int> codes;
-        const int result = engine_.VMXPutMany(handle_, items_, codes);
-        items_.clear();
-        if (result != isam::code::Ok) bench::Fail(QStringLiteral("batch put: code %1").arg(result));
-        return true;
-    }
-
-  private:
-    isam::Engine& engine_;
-    isam::Handle handle_;
-    QList<isam::PutItem> items_;
-};
-
 // The shared records first (a title every fifth day, a dozen appointments a day), then the
 // rest spread over the days around them, up to 190 a day.
 void Fill(isam::Engine& engine, isam::Handle appt, int count) {
-    Writer writer(engine, appt);
+    bench::BatchWriter writer(engine, appt);
+    auto add = [&](const ApptRecord& r) { writer.Add(ApptRecordKey(r), ToFields(r)); };
     int written = 0, n = 0;
     for (QDate d = kWindowFirst; d <= kWindowLast; d = d.addDays(1)) {
         if (d.day() % 5 == 0) {
-            writer.Add(Title(d, n++));
+            add(Title(d, n++));
             ++written;
         }
         for (int i = 0; i < kApptsPerShownDay; ++i, ++n, ++written)
-            writer.Add(Appt(d, 7 * 60 + i * 45, n));
+            add(Appt(d, 7 * 60 + i * 45, n));
     }
     const int perDay = std::min(190, std::max(1, (count - written) / 20000 + 1));
     const int fillerDays = (count - written) / perDay + 1;
@@ -101,7 +79,7 @@ void Fill(isam::Engine& engine, isam::Handle appt, int count) {
     int slot = 0;
     for (; written < count; ++written, ++n) {
         while (InWindow(day)) day = day.addDays(1);
-        writer.Add(Appt(day, 6 * 60 + slot * 5, n));
+        add(Appt(day, 6 * 60 + slot * 5, n));
         if (++slot == perDay) {
             slot = 0;
             day = day.addDays(1);

@@ -8,10 +8,9 @@
 //
 //   day_lists_bench [large record count] [--keep DIR]
 //
-// The files are written through the engine's puts, one committed put each: about 50 s for the
-// default large set of 250,000 records a file, over 3 minutes for 1,000,000. With --keep they
-// are left in DIR and reused by the next run, so `day_lists_bench 1000000 --keep DIR` pays
-// for the full size once.
+// The files are written through the engine's batch put (VMXPutMany), 10,000 records a batch:
+// about a minute for the default large set of 1,000,000 records a file in a Release build.
+// With --keep they are left in DIR and reused by the next run.
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -83,17 +82,13 @@ bool InTodoWindow(const QDate& d) {
 
 // Fills `count` records per file: the shared records first, the rest spread over the days
 // around them (years of them in the large set), skipping the shared days.
-bool Fill(isam::Engine& engine, Sets& sets, int count) {
+void Fill(isam::Engine& engine, Sets& sets, int count) {
     int written = 0, n = 0;
-    auto put = [&](isam::Handle h, const QString& key, const isam::Fields& f) {
-        const int c = engine.VMXPut(h, key, f, isam::put::Write);
-        if (c != isam::code::Ok) Error(QStringLiteral("put %1: code %2").arg(key).arg(c));
-        return c == isam::code::Ok;
-    };
+    bench::BatchWriter appts(engine, sets.appt), todos(engine, sets.todo);
     for (QDate d(1996, 1, 31); d <= QDate(1996, 3, 1); d = d.addDays(1)) {
         for (int i = 0; i < kApptsPerListedDay; ++i, ++n) {
             ApptRecord r = Appt(d, 7 * 60 + i * 45, n);
-            if (!put(sets.appt, ApptRecordKey(r), ToFields(r))) return false;
+            appts.Add(ApptRecordKey(r), ToFields(r));
             ++written;
         }
     }
@@ -107,7 +102,7 @@ bool Fill(isam::Engine& engine, Sets& sets, int count) {
     for (; written < count; ++written, ++n) {
         while (InApptWindow(day)) day = day.addDays(1);
         ApptRecord r = Appt(day, 6 * 60 + slot * 5, n);
-        if (!put(sets.appt, ApptRecordKey(r), ToFields(r))) return false;
+        appts.Add(ApptRecordKey(r), ToFields(r));
         if (++slot == perDay || slot >= 190) {
             slot = 0;
             day = day.addDays(1);
@@ -118,7 +113,7 @@ bool Fill(isam::Engine& engine, Sets& sets, int count) {
     for (QDate d = kSelected.addDays(-kRollover - 1); d <= kSelected.addDays(1); d = d.addDays(1)) {
         for (int i = 0; i < kTodosPerListedDay; ++i, ++n) {
             TodoRecord r = Todo(d, n);
-            if (!put(sets.todo, TodoRecordKey(r), ToFields(r))) return false;
+            todos.Add(TodoRecordKey(r), ToFields(r));
             ++written;
         }
     }
@@ -127,15 +122,14 @@ bool Fill(isam::Engine& engine, Sets& sets, int count) {
     for (; written < count; ++written, ++n) {
         while (InTodoWindow(day)) day = day.addDays(1);
         TodoRecord r = Todo(day, n);
-        if (!put(sets.todo, TodoRecordKey(r), ToFields(r))) return false;
+        todos.Add(TodoRecordKey(r), ToFields(r));
         if (++slot == perDay) {
             slot = 0;
             day = day.addDays(1);
         }
     }
-    engine.VMXFlush(sets.appt);
-    engine.VMXFlush(sets.todo);
-    return true;
+    appts.Flush();
+    todos.Flush();
 }
 
 bool Open(isam::Engine& engine, const QString& dir, int count, Sets& sets) {
@@ -164,7 +158,7 @@ bool Open(isam::Engine& engine, const QString& dir, int count, Sets& sets) {
         return false;
     }
     const auto start = Clock::now();
-    if (!Fill(engine, sets, count)) return false;
+    Fill(engine, sets, count);
     std::printf("info: wrote 2 x %d records through the engine in %.1f s\n", count, Seconds(start));
     return true;
 }
@@ -184,7 +178,7 @@ void Report(const char* name, double ours, double base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto [large, keep] = bench::ReadSetArguments(argc, argv, 250000, 2000);
+    const auto [large, keep] = bench::ReadSetArguments(argc, argv, 1000000, 2000);
     SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto begin = Clock::now();
     QTemporaryDir scratch(QDir::tempPath() + "/oravel-daylists-XXXXXX");
