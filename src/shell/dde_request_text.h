@@ -85,15 +85,8 @@ QString ParseTodoRequest(const QString& text, const DdeParseOptions& options, To
 QString ParsePhoneRequest(const QString& text, PhoneRecord& out);
 QString ParseSearchRequest(const QString& text, SearchRequest& out);
 
-// The fields of a search, numbered from 1, as the text a search compares and gives back
-// (numbers as decimal text). Out-of-range numbers give an empty text.
-QString ApptFieldText(const ApptRecord& r, int field);
-QString TodoFieldText(const TodoRecord& r, int field);
-QString PhoneFieldText(const PhoneRecord& r, int field);
-// All text fields of a record joined with blanks: what field number 0 compares against.
-QString ApptSearchText(const ApptRecord& r);
-QString TodoSearchText(const TodoRecord& r);
-QString PhoneSearchText(const PhoneRecord& r);
+// A search compares and gives back the fields of a record as FieldText (store/records.h)
+// gives them, numbered from 1; field number 0 compares against JoinedTextFields.
 // The number of fields a search may name: 12 appointments, 8 to-dos, 39 listings.
 int SearchFieldCount(SearchIn in);
 

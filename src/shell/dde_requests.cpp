@@ -261,22 +261,22 @@ DdeOutcome DdeRequests::SearchRecords(const SearchRequest& request) {
                 FromFields(fields, r);
                 if (!exact) {
                     match = SearchMatches(
-                        request.field == 0 ? ApptSearchText(r) : ApptFieldText(r, request.field),
+                        request.field == 0 ? JoinedTextFields(r) : FieldText(r, request.field),
                         request.text);
                 }
                 if (match) {
-                    for (int n : request.returned) values << ApptFieldText(r, n);
+                    for (int n : request.returned) values << FieldText(r, n);
                 }
             } else {
                 TodoRecord r;
                 FromFields(fields, r);
                 if (!exact) {
                     match = SearchMatches(
-                        request.field == 0 ? TodoSearchText(r) : TodoFieldText(r, request.field),
+                        request.field == 0 ? JoinedTextFields(r) : FieldText(r, request.field),
                         request.text);
                 }
                 if (match) {
-                    for (int n : request.returned) values << TodoFieldText(r, n);
+                    for (int n : request.returned) values << FieldText(r, n);
                 }
             }
             if (!match) return true;
@@ -319,7 +319,7 @@ DdeOutcome DdeRequests::SearchBook(const SearchRequest& request) {
             FromFields(fields, r);
             if (filtering && !phoneFilter_->Passes(r.Categories)) return true;
             if (!SearchMatches(
-                    request.field == 0 ? PhoneSearchText(r) : PhoneFieldText(r, request.field),
+                    request.field == 0 ? JoinedTextFields(r) : FieldText(r, request.field),
                     request.text)) {
                 return true;
             }
@@ -328,7 +328,7 @@ DdeOutcome DdeRequests::SearchBook(const SearchRequest& request) {
                 return false;
             }
             QStringList values;
-            for (int n : request.returned) values << PhoneFieldText(r, n);
+            for (int n : request.returned) values << FieldText(r, n);
             result_ += SearchResultLine(values);
             tooLong = result_.size() > kMaxResultLength;
             return !tooLong;

@@ -133,6 +133,10 @@ isam::Fields ToFieldsOf(const R& r, const FieldDef<R> (&layout)[N]) {
     return fields;
 }
 
+QString AsText(const QString& v) { return v; }
+QString AsText(int v) { return QString::number(v); }
+QString AsText(double v) { return QString::number(v); }
+
 // Values read from disk may be of any type or missing; what does not convert reads as
 // empty or 0 rather than failing the whole record.
 void ReadValue(const QVariant& v, QString& out) { out = v.isValid() ? v.toString() : QString(); }
@@ -145,6 +149,21 @@ void ReadValue(const QVariant& v, double& out) {
     bool ok = false;
     const double value = v.toDouble(&ok);
     out = ok && std::isfinite(value) ? value : 0.0;
+}
+
+template <class R, size_t N>
+QString FieldTextOf(const R& r, const FieldDef<R> (&layout)[N], int number) {
+    if (number < 1 || number > static_cast<int>(N)) return {};
+    return std::visit([&](auto member) { return AsText(r.*member); }, layout[number - 1].member);
+}
+
+template <class R, size_t N>
+QString JoinedTextFieldsOf(const R& r, const FieldDef<R> (&layout)[N]) {
+    QStringList parts;
+    for (const FieldDef<R>& def : layout) {
+        if (const auto* text = std::get_if<QString R::*>(&def.member)) parts << r.**text;
+    }
+    return parts.join(u' ');
 }
 
 template <class R, size_t N>
@@ -187,6 +206,13 @@ std::optional<QTime> ReadTime(const QString& text) {
 isam::Fields ToFields(const ApptRecord& r) { return ToFieldsOf(r, kApptLayout); }
 isam::Fields ToFields(const TodoRecord& r) { return ToFieldsOf(r, kTodoLayout); }
 isam::Fields ToFields(const PhoneRecord& r) { return ToFieldsOf(r, kPhoneLayout); }
+QString FieldText(const ApptRecord& r, int number) { return FieldTextOf(r, kApptLayout, number); }
+QString FieldText(const TodoRecord& r, int number) { return FieldTextOf(r, kTodoLayout, number); }
+QString FieldText(const PhoneRecord& r, int number) { return FieldTextOf(r, kPhoneLayout, number); }
+QString JoinedTextFields(const ApptRecord& r) { return JoinedTextFieldsOf(r, kApptLayout); }
+QString JoinedTextFields(const TodoRecord& r) { return JoinedTextFieldsOf(r, kTodoLayout); }
+QString JoinedTextFields(const PhoneRecord& r) { return JoinedTextFieldsOf(r, kPhoneLayout); }
+
 int PhoneFieldIndex(QString PhoneRecord::*member) {
     for (size_t i = 0; i < std::size(kPhoneLayout); ++i) {
         const auto* text = std::get_if<QString PhoneRecord::*>(&kPhoneLayout[i].member);

@@ -218,6 +218,15 @@ struct DocLink {
 isam::Fields ToFields(const ApptRecord& r);
 isam::Fields ToFields(const TodoRecord& r);
 isam::Fields ToFields(const PhoneRecord& r);
+// Field `number` of a record (1-based, in stored order) as text, numbers in decimal; empty for a
+// number out of range.
+QString FieldText(const ApptRecord& r, int number);
+QString FieldText(const TodoRecord& r, int number);
+QString FieldText(const PhoneRecord& r, int number);
+// The text fields of a record in stored order, joined with blanks; number fields are left out.
+QString JoinedTextFields(const ApptRecord& r);
+QString JoinedTextFields(const TodoRecord& r);
+QString JoinedTextFields(const PhoneRecord& r);
 // Where a member of a telephone entry is in its stored fields (0-based), -1 if nowhere.
 int PhoneFieldIndex(QString PhoneRecord::*member);
 int PhoneFieldIndex(int PhoneRecord::*member);

@@ -12,6 +12,7 @@
 // The fuzz build has no shell library: the readers need only the store and text modules, so
 // they are compiled in here.
 #include "shell/dde_request_text.h"
+#include "store/categories.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void Check(const QString& text, int timeStyle) {
         Require(r.Linked_Book == 1 || r.Linked_Book == 2);
         Require(appt.writeMode == 0 || appt.writeMode == 1);
         Require(OneLine(r.Description) && OneLine(r.Linked_Name) && OneLine(r.Start_Time));
-        (void)ApptSearchText(r);
+        (void)JoinedTextFields(r);
     }
 
     TodoRequest todo;
@@ -71,7 +72,7 @@ void Check(const QString& text, int timeStyle) {
         Require(!TodoRecordKey(r).isEmpty() && !r.Date_Index.isEmpty());
         Require(OneLine(r.Description) && OneLine(r.Priority));
         Require(todo.through <= todo.first.addYears(kMaxSeriesYears));
-        (void)TodoSearchText(r);
+        (void)JoinedTextFields(r);
     }
 
     PhoneRecord phone;
@@ -81,7 +82,7 @@ void Check(const QString& text, int timeStyle) {
         Require(phone.Categories.size() == kCategoriesPerGroup);
         Require(phone.Dial_Number >= 1 && phone.Dial_Number <= 6);
         Require(OneLine(key));
-        (void)PhoneSearchText(phone);
+        (void)JoinedTextFields(phone);
     }
 
     SearchRequest search;
@@ -91,9 +92,9 @@ void Check(const QString& text, int timeStyle) {
         for (int n : search.returned) Require(n >= 1 && n <= count);
         // Every field a search may name has a text, on records empty or not.
         for (int n : search.returned) {
-            (void)ApptFieldText(appt.record, n);
-            (void)TodoFieldText(todo.record, n);
-            (void)PhoneFieldText(phone, n);
+            (void)FieldText(appt.record, n);
+            (void)FieldText(todo.record, n);
+            (void)FieldText(phone, n);
         }
         Require(SearchResultLine({search.text}).endsWith(QStringLiteral("\r\n")));
     }
