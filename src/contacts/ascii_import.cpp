@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <cstring>
 
+#include "platform/text/datetext.h"
+
 namespace oravel {
 
 // --- Target fields and the column map --------------------------------------------------------
@@ -393,12 +395,6 @@ std::optional<QStringList> ReadFirstRecord(const QString& path, Delimiter delimi
 // --- Entries ---------------------------------------------------------------------------------
 
 namespace {
-
-QString WithoutLeadingBlanks(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
-    return i ? text.mid(i) : text;
-}
 
 bool AllEmpty(const QStringList& fields) {
     for (const QString& f : fields) {

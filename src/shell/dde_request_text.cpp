@@ -199,12 +199,6 @@ QString ReadCategories(const QString& value, int number, QString& mask) {
     return {};
 }
 
-QString WithoutLeadingBlanks(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
-    return text.mid(i);
-}
-
 }  // namespace
 
 bool DdeItemFromName(const QString& name, DdeItem& item) {

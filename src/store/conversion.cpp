@@ -535,12 +535,6 @@ void Reindex(CalendarFiles& files, const ReindexPlan& plan, const QString& setNa
 
 bool InYear1899(const QString& key) { return DateFromSerial(TextValue(key)).year() == 1899; }
 
-QString WithoutLeadingBlanks(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
-    return text.mid(i);
-}
-
 }  // namespace
 
 void CheckVersion(CalendarFiles& files, const QString& path, isam::Handle& handle) {

@@ -32,12 +32,6 @@ bool WriteNote(CalendarFiles& files, const char* name, const QString& value) {
            }) == isam::code::Ok;
 }
 
-QString WithoutLeadingBlanks(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
-    return text.mid(i);
-}
-
 }  // namespace
 
 const QStringList& EarlyRingChoices() {

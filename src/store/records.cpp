@@ -183,12 +183,6 @@ QStringList NamesOf(const FieldDef<R> (&layout)[N]) {
     return names;
 }
 
-QString WithoutLeadingBlanks(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
-    return text.mid(i);
-}
-
 std::optional<QDate> ReadDate(const QString& text) {
     const std::optional<ParsedDateTime> parsed = ParseDateTime(text);
     if (!parsed || !parsed->date) return std::nullopt;

@@ -678,6 +678,12 @@ QString FormatNumber(double value, const QString& format) {
     return out + suffix;
 }
 
+QString WithoutLeadingBlanks(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    return i ? text.mid(i) : text;
+}
+
 QString NumberText(double value) {
     if (!std::isfinite(value)) return {};
     char buffer[64];

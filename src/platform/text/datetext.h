@@ -51,6 +51,8 @@ QString NumberText(double value);
 // Val(text): the leading number of a text ("12abc" is 12, " 3.5" is 3.5); empty or
 // non-numeric text is 0.
 double TextValue(const QString& text);
+// LTrim(text): the text without its leading blanks (tabs and other spaces stay).
+QString WithoutLeadingBlanks(const QString& text);
 
 // What the lenient reader found in a text.
 struct ParsedDateTime {
