@@ -731,14 +731,8 @@ bool Entry::Save() {
 bool Entry::DeleteItem() {
     if (editedKey_.isEmpty()) return false;
     if (!TimesValid()) return false;
+    // The walker asks, for a group once it has counted what will go.
     const QString repeatType = repeat_->currentText();
-    if (repeatType != QLatin1String(Repeat::NoRepeat)) {
-        if (host_.Message(kGroupDeleteText, MsgStyle::YesNo + MsgStyle::Information,
-                          kEntryMessageTitle) != Answer::Yes) {
-            host_.SetPointer(Pointer::Default);
-            return false;
-        }
-    }
     // The series starts at the stored record, whatever the date and time controls now say:
     // deleting must never hit another appointment in a slot typed meanwhile.
     ApptRecord r = stored_;

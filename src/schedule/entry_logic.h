@@ -25,8 +25,6 @@ inline constexpr char kApptTakenText[] = "You already have an appointment on: ";
 inline constexpr char kDayTitleTakenText[] = "You already have a DayTitle on: ";
 inline constexpr char kApptMissingText[] = "Cannot Locate Record in Database";
 inline constexpr char kToDoMissingText[] = "Cannot Locate Todo Item in Database";
-inline constexpr char kGroupDeleteText[] =
-    "You are attempting a Group Delete!\r\nAre You Sure this is what you want to do? ";
 inline constexpr char kUnsavedRecordText[] =
     "You have made some changes to this record that have not been saved.  Do you want to save "
     "your changes?";

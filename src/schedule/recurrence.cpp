@@ -183,6 +183,162 @@ int Delete(CalendarFiles& files, isam::Handle handle, const QString& key) {
     return RetryWhileBusy(files.host, [&] { return files.engine.VMXDelete(handle, key); });
 }
 
+// A put's answer that refuses this one record rather than telling of a failed storage.
+bool RefusesRecord(int c) {
+    return c == code::NoRecord || c == code::Duplicate || c == code::InvalidKey;
+}
+
+// Writes a series: its first record alone and, only once that is stored, the others in one
+// batch. The engine decides the first record's slot inside its own write, so a slot taken by
+// another program since any check of ours still refuses it, and a refused first record leaves
+// everything as it was. Should the batch then fail as a whole, the first slot is put back as
+// it was, so the series is all there or not at all. `codes` gets one code per item tried: just
+// the first one's when that was refused, every one the failure's code after a failure. The
+// storage failure, or 0.
+int PutSeries(CalendarFiles& files, isam::Handle handle, QList<isam::PutItem> items,
+              QList<int>& codes) {
+    codes.clear();
+    if (items.isEmpty()) return code::Ok;
+    const isam::PutItem head = items.takeFirst();
+    isam::Fields before;  // what the first slot held, for a put that may replace it
+    bool held = false;
+    if (head.putMode != isam::put::InsertOnly) {
+        QString indexKey, primaryKey;
+        const int c =
+            GetRecord(files, handle, 0, isam::op::Exact, head.key, indexKey, primaryKey, before);
+        if (c != code::Ok && c != code::NoRecord) {
+            codes.fill(c, items.size() + 1);
+            return c;
+        }
+        held = c == code::Ok;
+    }
+    const int first = PutRecord(files, handle, head.key, head.record, head.putMode);
+    if (first != code::Ok && !RefusesRecord(first)) {
+        codes.fill(first, items.size() + 1);
+        return first;
+    }
+    codes.push_back(first);
+    if (first != code::Ok) return code::Ok;
+    FlushFile(files, handle);
+    if (items.isEmpty()) return code::Ok;
+
+    QList<int> rest;
+    const int c = PutMany(files, handle, items, rest);
+    if (c != code::Ok) {
+        if (held)
+            PutRecord(files, handle, head.key, before, isam::put::Write);
+        else
+            Delete(files, handle, head.key);
+        FlushFile(files, handle);
+        codes.fill(c, items.size() + 1);
+        return c;
+    }
+    codes += rest;
+    return code::Ok;
+}
+
+// Equal times of day, however each was written; texts that are no time must be equal.
+bool SameTimeText(const QString& a, const QString& b) {
+    if (a == b) return true;
+    const std::optional<ParsedDateTime> x = ParseDateTime(a);
+    const std::optional<ParsedDateTime> y = ParseDateTime(b);
+    return x && y && !x->date && !y->date && x->time && y->time && *x->time == *y->time;
+}
+
+// The one test of both kinds: a stored record at a key of the series is its occurrence when
+// it has the series' description and end time.
+bool IsOccurrence(const QString& description, const QString& endTime,
+                  const QString& seriesDescription, const QString& seriesEndTime) {
+    return description == seriesDescription && SameTimeText(endTime, seriesEndTime);
+}
+
+// Deletes the occurrences of `series` under `keys` (the first key first): counts them, asks
+// with the count, then deletes each one still an occurrence when its turn comes, since the
+// question may have waited while other programs wrote. `missingFirst` is shown when the first
+// key holds no occurrence. `result` tells what was done.
+template <typename Record>
+void DeleteOccurrences(CalendarFiles& files, isam::Handle handle, const QStringList& keys,
+                       const Record& series, const QString& noun, const QString& nouns,
+                       const QString& missingFirst, SeriesResult& result) {
+    Host& host = files.host;
+    QString indexKey, primaryKey;
+    isam::Fields fields;
+    // Whether the record under `key` is an occurrence; a storage failure is shown and ends it.
+    auto occurrence = [&](const QString& key, bool& is) {
+        is = false;
+        const int c =
+            GetRecord(files, handle, 0, isam::op::Exact, key, indexKey, primaryKey, fields);
+        if (c == code::NoRecord) return true;
+        if (c != code::Ok) {
+            host.SetPointer(Pointer::Default);
+            ShowDbError(host, c);
+            result.code = c;
+            return false;
+        }
+        Record stored;
+        is = FromFields(fields, stored) && IsOccurrenceOf(stored, series);
+        return true;
+    };
+
+    host.SetPointer(Pointer::Hourglass);
+    QList<qsizetype> found;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        bool is = false;
+        if (!occurrence(keys[i], is)) return;
+        if (is) found.push_back(i);
+    }
+    host.SetPointer(Pointer::Default);
+    result.firstCode = found.isEmpty() || found.first() != 0 ? code::NoRecord : code::Ok;
+    if (found.isEmpty()) {
+        if (!missingFirst.isEmpty())
+            host.Message(missingFirst, MsgStyle::Ok + MsgStyle::Information);
+        return;
+    }
+    if (host.Message(GroupDeleteQuestion(found.size(), noun, nouns),
+                     MsgStyle::YesNo + MsgStyle::Information,
+                     QStringLiteral("Vantorix")) != Answer::Yes) {
+        result.cancelled = true;
+        return;
+    }
+
+    host.SetPointer(Pointer::Hourglass);
+    for (const qsizetype i : found) {
+        bool is = false;
+        if (!occurrence(keys[i], is)) break;
+        if (!is) {
+            if (i == 0) result.firstCode = code::NoRecord;
+            continue;
+        }
+        const int c = Delete(files, handle, keys[i]);
+        if (c == code::Ok) {
+            ++result.written;
+        } else if (c != code::NoRecord) {
+            host.SetPointer(Pointer::Default);
+            ShowDbError(host, c);
+            result.code = c;
+            break;
+        }
+        if (i == 0) result.firstCode = c;
+    }
+    if (result.written > 0) FlushFile(files, handle);
+    host.SetPointer(Pointer::Default);
+    if (result.firstCode == code::NoRecord && !missingFirst.isEmpty() && result.code == code::Ok)
+        host.Message(missingFirst, MsgStyle::Ok + MsgStyle::Information);
+}
+
+// A series over the size limit is refused: said, and marked in `result`.
+bool RefusedForSize(Host& host, qint64 occurrences, const QString& key,
+                    const isam::Fields& record, SeriesResult& result) {
+    const QString text =
+        SeriesSizeRefusal(occurrences, SeriesBytes(occurrences, key, record));
+    if (text.isEmpty()) return false;
+    host.SetPointer(Pointer::Default);
+    host.Message(text, MsgStyle::Ok + MsgStyle::Exclamation);
+    result.refused = true;
+    result.sizeRefusal = text;
+    return true;
+}
+
 bool ConfirmDelete(Host& host, const QString& description) {
     const QString text =
         QStringLiteral("Deleting......'") + description + QStringLiteral("' Are You Sure?");
@@ -269,6 +425,41 @@ std::optional<int> RepeatDaysFromText(const QString& text) {
     return n;
 }
 
+qint64 SeriesBytes(qint64 occurrences, const QString& key, const isam::Fields& record) {
+    qint64 bytes = key.toUtf8().size();
+    for (const QVariant& field : record)
+        bytes += field.typeId() == QMetaType::QString ? field.toString().toUtf8().size()
+                                                      : field.toString().size();
+    return occurrences * bytes;
+}
+
+QString SeriesSizeRefusal(qint64 occurrences, qint64 bytes, qint64 limit) {
+    if (bytes <= limit) return {};
+    constexpr qint64 kMB = qint64(1) << 20;
+    return QStringLiteral(
+               "This series is too large to store: its %1 records would write %2 MB, more than "
+               "the limit of %3 MB. Choose an earlier Repeat Through date or shorten the notes.")
+        .arg(occurrences)
+        .arg((bytes + kMB - 1) / kMB)
+        .arg(limit / kMB);
+}
+
+bool IsOccurrenceOf(const ApptRecord& stored, const ApptRecord& series) {
+    return IsOccurrence(stored.Description, stored.End_Time, series.Description,
+                        series.End_Time);
+}
+
+bool IsOccurrenceOf(const TodoRecord& stored, const TodoRecord& series) {
+    return IsOccurrence(stored.Description, {}, series.Description, {});
+}
+
+QString GroupDeleteQuestion(qsizetype count, const QString& noun, const QString& nouns) {
+    return QStringLiteral("You are attempting a Group Delete!\r\n%1 %2 will be deleted.\r\n"
+                          "Are You Sure this is what you want to do? ")
+        .arg(count)
+        .arg(count == 1 ? noun : nouns);
+}
+
 bool IsValidTime(const QString& text) {
     const std::optional<ParsedDateTime> parsed = ParseDateTime(text);
     return parsed && parsed->time && !parsed->date;
@@ -304,16 +495,20 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
     if (!buffer.Lead_Time.contains(u':')) buffer.Lead_Time = QStringLiteral("00:00");
 
     const QList<QDate> dates = SeriesDates(type, n, first, through);
-    QList<isam::PutItem> items;
-    QStringList keys;
-    items.reserve(dates.size());
-    keys.reserve(dates.size());
     // Every occurrence has the same time of day: its keys are the first one's, moved by whole
     // days (building each from scratch costs more than the write of its record).
     StoredDateTexts dateText;
     const QString firstKey = OccurrenceKey(buffer.Type, first, startTime);
     const QString firstAlarm =
         firstKey.isEmpty() ? QString() : AlarmKey(TextValue(firstKey), buffer.Lead_Time);
+    buffer.Date = dateText(first);
+    buffer.Alarm_Time = firstAlarm;
+    if (RefusedForSize(host, dates.size(), firstKey, ToFields(buffer), result)) return result;
+
+    QList<isam::PutItem> items;
+    QStringList keys;
+    items.reserve(dates.size());
+    keys.reserve(dates.size());
     for (qsizetype i = 0; i < dates.size(); ++i) {
         const qint64 offset = first.daysTo(dates[i]);
         buffer.Date = dateText(dates[i]);
@@ -332,44 +527,47 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
         result.firstCode = c;
         return result;
     }
+    auto isTaken = [&](qsizetype i) {
+        return items[i].putMode == isam::put::InsertOnly &&
+               taken.contains(items[i].key.toUpper().toUtf8());
+    };
+    // Without its first record there is no series to store: nothing of it is written.
+    if (isTaken(0)) {
+        host.SetPointer(Pointer::Default);
+        ShowConflict(host, dates[0]);
+        result.firstCode = code::Duplicate;
+        return result;
+    }
     QList<isam::PutItem> batch;
     QList<qsizetype> batchIndex;  // position in `dates` of each batch item
     batch.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const bool insertOnly = items[i].putMode == isam::put::InsertOnly;
-        if (insertOnly && taken.contains(items[i].key.toUpper().toUtf8())) {
-            if (i == 0)
-                result.firstCode = code::Duplicate;
-            else
-                result.conflicts.push_back(dates[i]);
+        if (isTaken(i)) {
+            result.conflicts.push_back(dates[i]);
             continue;
         }
         batch.push_back(std::move(items[i]));
         batchIndex.push_back(i);
     }
-    QList<QDate> reported;
-    if (result.firstCode == code::Duplicate) reported.push_back(dates[0]);
-    reported += result.conflicts;
-    if (!reported.isEmpty()) {
+    if (!result.conflicts.isEmpty()) {
         host.SetPointer(Pointer::Default);
-        for (const QDate& d : reported) ShowConflict(host, d);
+        for (const QDate& d : result.conflicts) ShowConflict(host, d);
         host.SetPointer(Pointer::Hourglass);
     }
 
-    // The rest in one durable step.
     QList<int> codes;
-    const int c = batch.isEmpty() ? code::Ok : PutMany(files, files.appt, batch, codes);
+    const int c = PutSeries(files, files.appt, std::move(batch), codes);
     host.SetPointer(Pointer::Default);
     if (c != code::Ok) {
         ShowDbError(host, c);
         result.code = c;
-        if (!batch.isEmpty() && batchIndex.first() == 0) result.firstCode = c;
+        result.firstCode = c;
         return result;
     }
     // Slots taken by another program between the check and the write.
     QList<QDate> late;
     int otherFailure = code::Ok;
-    for (qsizetype j = 0; j < batch.size(); ++j) {
+    for (qsizetype j = 0; j < codes.size(); ++j) {
         const qsizetype i = batchIndex[j];
         if (codes[j] == code::Ok) {
             ++result.written;
@@ -394,37 +592,30 @@ SeriesResult DeleteAppointmentSeries(CalendarFiles& files, const ApptRecord& app
                                      const QDate& through, const QTime& startTime) {
     SeriesResult result;
     Host& host = files.host;
-    const bool single = repeatType == QLatin1String(Repeat::NoRepeat);
     if (!MayDelete(host, repeatType, n, appt.Description, result)) return result;
+    const QString conflict = QStringLiteral("Schedule Conflict");
 
-    result.firstCode = Delete(files, files.appt, OccurrenceKey(appt.Type, first, startTime));
-    if (result.firstCode == code::Ok) {
-        ++result.written;
-        FlushFile(files, files.appt);
-    } else if (result.firstCode == code::NoRecord) {
-        host.Message(QStringLiteral("Schedule Conflict"), MsgStyle::Ok + MsgStyle::Information);
-    } else {
-        ShowDbError(host, result.firstCode);
-        result.code = result.firstCode;
+    if (repeatType == QLatin1String(Repeat::NoRepeat)) {
+        result.firstCode = Delete(files, files.appt, OccurrenceKey(appt.Type, first, startTime));
+        if (result.firstCode == code::Ok) {
+            ++result.written;
+            FlushFile(files, files.appt);
+        } else if (result.firstCode == code::NoRecord) {
+            host.Message(conflict, MsgStyle::Ok + MsgStyle::Information);
+        } else {
+            ShowDbError(host, result.firstCode);
+            result.code = result.firstCode;
+        }
         return result;
     }
-    if (single) return result;
-
-    const QList<QDate> dates = SeriesDates(repeatType, n, first, through);
-    int deletedLater = 0;
-    for (qsizetype i = 1; i < dates.size(); ++i) {
-        const int c = Delete(files, files.appt, OccurrenceKey(appt.Type, dates[i], startTime));
-        if (c == code::Ok) {
-            ++deletedLater;
-        } else if (c != code::NoRecord) {
-            // A missing record is no news; a storage that stopped working is.
-            ShowDbError(host, c);
-            result.code = c;
-            break;
-        }
-    }
-    result.written += deletedLater;
-    if (deletedLater > 0) FlushFile(files, files.appt);
+    QStringList keys;
+    for (const QDate& d : SeriesDates(repeatType, n, first, through))
+        keys.push_back(OccurrenceKey(appt.Type, d, startTime));
+    const bool titles = appt.Type == ApptType::DayTitle;
+    DeleteOccurrences(files, files.appt, keys, appt,
+                      titles ? QStringLiteral("day title") : QStringLiteral("appointment"),
+                      titles ? QStringLiteral("day titles") : QStringLiteral("appointments"),
+                      conflict, result);
     return result;
 }
 
@@ -436,6 +627,10 @@ SeriesResult SaveToDoSeries(CalendarFiles& files, const TodoRecord& todo, const 
     host.SetPointer(Pointer::Hourglass);
     TodoRecord buffer = todo;
     const QList<QDate> dates = SeriesDates(repeatType, n, first, through);
+    buffer.Date = StoredDate(first);
+    buffer.Date_Index = IndexDate(first, !buffer.Notes.isEmpty());
+    if (RefusedForSize(host, dates.size(), TodoRecordKey(buffer), ToFields(buffer), result))
+        return result;
     QList<isam::PutItem> items;
     items.reserve(dates.size());
     for (const QDate& d : dates) {
@@ -444,7 +639,7 @@ SeriesResult SaveToDoSeries(CalendarFiles& files, const TodoRecord& todo, const 
         items.push_back({TodoRecordKey(buffer), ToFields(buffer), writeMode});
     }
     QList<int> codes;
-    const int c = PutMany(files, files.todo, items, codes);
+    const int c = PutSeries(files, files.todo, std::move(items), codes);
     host.SetPointer(Pointer::Default);
     if (c != code::Ok) {
         // Refused single writes go unreported; a storage that failed as a whole does not.
@@ -465,22 +660,20 @@ SeriesResult DeleteToDoSeries(CalendarFiles& files, const TodoRecord& todo,
                               const QDate& through) {
     SeriesResult result;
     Host& host = files.host;
-    const bool single = repeatType == QLatin1String(Repeat::NoRepeat);
     if (!MayDelete(host, repeatType, n, todo.Description, result)) return result;
-    result.firstCode = Delete(files, files.todo, TodoRecordKey(todo));
-    if (result.firstCode == code::Ok) ++result.written;
-    FlushFile(files, files.todo);
-    if (single) return result;
-
-    const QList<QDate> dates = SeriesDates(repeatType, n, first, through);
-    int deletedLater = 0;
-    for (qsizetype i = 1; i < dates.size(); ++i) {
-        const int c = Delete(files, files.todo,
-                             TodoKey(todo.Priority, todo.Description, StoredDate(dates[i])));
-        if (c == code::Ok) ++deletedLater;
+    if (repeatType == QLatin1String(Repeat::NoRepeat)) {
+        result.firstCode = Delete(files, files.todo, TodoRecordKey(todo));
+        if (result.firstCode == code::Ok) ++result.written;
+        FlushFile(files, files.todo);
+        return result;
     }
-    result.written += deletedLater;
-    if (deletedLater > 0) FlushFile(files, files.todo);
+    QStringList keys{TodoRecordKey(todo)};
+    const QList<QDate> dates = SeriesDates(repeatType, n, first, through);
+    for (qsizetype i = 1; i < dates.size(); ++i)
+        keys.push_back(TodoKey(todo.Priority, todo.Description, StoredDate(dates[i])));
+    // To-do deletions report nothing of a missing record.
+    DeleteOccurrences(files, files.todo, keys, todo, QStringLiteral("to-do item"),
+                      QStringLiteral("to-do items"), QString(), result);
     return result;
 }
 

@@ -55,13 +55,36 @@ bool IsValidTime(const QString& text);
 bool IsTimeSlotTaken(CalendarFiles& files, const QDate& day, const QTime& start);
 bool IsTimeSlotTaken(CalendarFiles& files, double startMoment);
 
+// Most record text one series may write: the key and fields, notes included, of every
+// occurrence. A longer series or a larger record is refused before anything is written.
+inline constexpr qint64 kMaxSeriesBytes = qint64(64) << 20;
+
+// The record text of `occurrences` records like `record` under keys like `key`.
+qint64 SeriesBytes(qint64 occurrences, const QString& key, const isam::Fields& record);
+// Why a series of `occurrences` records and `bytes` of record text is refused, naming its size
+// and the limit in MB; empty when it is within `limit`.
+QString SeriesSizeRefusal(qint64 occurrences, qint64 bytes, qint64 limit = kMaxSeriesBytes);
+
+// Whether `stored`, found at a key of the series being deleted, is one of its occurrences and
+// not another item in the same slot: the same description, character for character, and for
+// appointments the same end time (read as a time, so the clock style it was written in does
+// not matter). Both kinds are judged by the same test.
+bool IsOccurrenceOf(const ApptRecord& stored, const ApptRecord& series);
+bool IsOccurrenceOf(const TodoRecord& stored, const TodoRecord& series);
+
+// The question before a group delete, saying how many records will go; `noun` and `nouns`
+// name one and several of them.
+QString GroupDeleteQuestion(qsizetype count, const QString& noun, const QString& nouns);
+
 // What a series walker did.
 struct SeriesResult {
     int written = 0;         // records written (or deleted, for the delete walkers)
     int firstCode = 0;       // engine code of the first record's write (or deletion)
     QList<QDate> conflicts;  // later dates whose slot was taken ("Schedule Conflict on ...")
     int code = 0;            // 0, or the code of a storage failure that stopped the walk
-    bool refused = false;    // nothing done: "Every 'n' Days" without a usable day count
+    bool refused = false;    // nothing done: "Every 'n' Days" without a usable day count, or
+                             // a series over kMaxSeriesBytes
+    QString sizeRefusal;     // the message shown when the series was refused for its size
     bool cancelled = false;  // nothing done: the user answered No to the delete question
     // The first record (and every later one not in conflict) is stored.
     bool Saved() const {
@@ -72,30 +95,40 @@ struct SeriesResult {
 // Writes `appt` at `first` (with `firstWriteMode`, a put mode: 0 insert or replace, 1 insert
 // only) and, insert-only, at every further date of the series through `through`. Each
 // occurrence is a full copy with its own key, Date and Alarm_Time. Slots already taken are
-// reported one message each as "Schedule Conflict on " + date, before anything is written; the
-// rest is then written in one durable step, so a series is either all there or not at all.
-// A taken first slot is reported the same way (firstCode 2); a storage failure is shown with
-// DbErrorText and nothing is written (code). "Every 'n' Days" with n below 1 shows
-// kBadRepeatDaysMessage and writes nothing (refused): the dialog should stay open.
+// reported one message each as "Schedule Conflict on " + date, before anything is written.
+// The first record is written alone, and only once it is stored the rest follow in one
+// durable step; a first record that cannot be stored (its slot taken, even by another program
+// a moment ago: firstCode 2) is reported the same way and nothing at all is written. A storage
+// failure is shown with DbErrorText (code) and leaves nothing of the series. "Every 'n' Days"
+// with n below 1 shows kBadRepeatDaysMessage, and a series over kMaxSeriesBytes shows
+// SeriesSizeRefusal; both write nothing (refused): the dialog should stay open.
 SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
                                    const QString& repeatType, int n, const QDate& first,
                                    const QDate& through, const QTime& startTime,
                                    int firstWriteMode);
 
-// Deletes the records at every key of the series from `first` through `through`; for "No
-// Repeat" it first asks with the description of `appt`.
+// Deletes the appointment series from `first` through `through`. For "No Repeat" it asks with
+// the description of `appt` and deletes the record under the first key. For a group it reads
+// every key of the series first, counts the records that are occurrences of `appt`
+// (IsOccurrenceOf), asks GroupDeleteQuestion with that count and deletes only those: another
+// appointment in a slot of the series stays. A first key without an occurrence shows
+// "Schedule Conflict".
 SeriesResult DeleteAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
                                      const QString& repeatType, int n, const QDate& first,
                                      const QDate& through, const QTime& startTime);
 
 // Writes `todo` at `first` and every further date of the series through `through`, all with
-// `writeMode`.
+// `writeMode`: the first record alone, the rest only once it is stored, in one durable step. A
+// refused first record (firstCode) or a storage failure (code) leaves nothing of the series;
+// refused later records are left out silently. Refused like SaveAppointmentSeries for the
+// day count and the size.
 SeriesResult SaveToDoSeries(CalendarFiles& files, const TodoRecord& todo, const QString& repeatType,
                             int n, const QDate& first, const QDate& through, int writeMode);
 
 // Deletes the to-do record under the key of `todo` as it is (its own Date), then the records
 // of the series at every further date from `first` through `through`; for "No Repeat" it first
-// asks with the description.
+// asks with the description. A group is counted, asked about and deleted as in
+// DeleteAppointmentSeries, occurrences only.
 SeriesResult DeleteToDoSeries(CalendarFiles& files, const TodoRecord& todo,
                               const QString& repeatType, int n, const QDate& first,
                               const QDate& through);

@@ -350,13 +350,8 @@ bool ToDo::Save() {
 
 bool ToDo::DeleteItem() {
     if (editedKey_.isEmpty()) return false;
+    // The walker asks, for a group once it has counted what will go.
     const QString repeatType = repeat_->currentText();
-    if (repeatType != QLatin1String(Repeat::NoRepeat) &&
-        host_.Message(kGroupDeleteText, MsgStyle::YesNo + MsgStyle::Information,
-                      kEntryMessageTitle) != Answer::Yes) {
-        host_.SetPointer(Pointer::Default);
-        return false;
-    }
     // The keys are those of the item as it was loaded, whatever the controls now say.
     const SeriesResult result =
         DeleteToDoSeries(files_, stored_, repeatType, repeatDays_, DateOfText(stored_.Date),

@@ -51,7 +51,10 @@ QString StorageMessage(int result) {
 DdeOutcome SeriesOutcome(const SeriesResult& series, const QString& duplicateMessage) {
     DdeOutcome outcome;
     outcome.written = series.written;
-    if (series.refused) {
+    if (!series.sizeRefusal.isEmpty()) {
+        outcome.message = series.sizeRefusal;
+        outcome.shown = true;
+    } else if (series.refused) {
         outcome.message = QStringLiteral("The repeat type cannot be stored.");
     } else if (!duplicateMessage.isEmpty() && series.firstCode == code::Duplicate) {
         outcome.message = duplicateMessage;
@@ -154,12 +157,12 @@ DdeOutcome DdeRequests::AddAppointment(const QString& text) {
         return Refuse(refusal);
 
     const ApptRecord& r = request.record;
+    const QString message = r.Type == ApptType::DayTitle
+                                ? QStringLiteral("You already have a DayTitle on: ") + r.Date
+                                : QStringLiteral("You already have an appointment on: ") +
+                                      r.Date + QStringLiteral(" at ") + r.Start_Time;
     if (request.writeMode == isam::put::InsertOnly &&
         IsTimeSlotTaken(files_, request.first, request.start)) {
-        const QString message = r.Type == ApptType::DayTitle
-                                    ? QStringLiteral("You already have a DayTitle on: ") + r.Date
-                                    : QStringLiteral("You already have an appointment on: ") +
-                                          r.Date + QStringLiteral(" at ") + r.Start_Time;
         files_.host.Message(message, MsgStyle::Information);
         DdeOutcome outcome = Refuse(message);
         outcome.shown = true;
@@ -170,7 +173,8 @@ DdeOutcome DdeRequests::AddAppointment(const QString& text) {
         SaveAppointmentSeries(files_, r, request.repeatType, 0, request.first, request.through,
                               request.start, request.writeMode);
     if (series.written > 0 && hooks_.appointmentsChanged) hooks_.appointmentsChanged();
-    return SeriesOutcome(series, {});
+    // The first slot may have been taken by another program since the test above.
+    return SeriesOutcome(series, message);
 }
 
 DdeOutcome DdeRequests::AddToDo(const QString& text) {

@@ -441,7 +441,8 @@ TEST_F(EntryTest, GroupDeleteAsksTheGroupQuestion) {
     EXPECT_EQ(EditAppt(keys[0], script), -1);
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_EQ(host.Messages()[0].text,
-              "You are attempting a Group Delete!\r\nAre You Sure this is what you want to do? ");
+              "You are attempting a Group Delete!\r\n3 appointments will be deleted.\r\n"
+              "Are You Sure this is what you want to do? ");
     EXPECT_EQ(host.Messages()[0].title, "Vantorix");
     EXPECT_EQ(RecordCount(files.appt), 4);
 
@@ -451,6 +452,36 @@ TEST_F(EntryTest, GroupDeleteAsksTheGroupQuestion) {
     EXPECT_EQ(host.MessageTexts().size(), 1);
     for (const QString& key : keys) EXPECT_FALSE(Exists(key)) << key.toStdString();
     EXPECT_TRUE(Exists(lone));
+}
+
+TEST_F(EntryTest, GroupDeleteKeepsAnAppointmentThatHeldASlotOfTheSeries) {
+    const QString dentist = Store("Dentist", "09:15 AM", QDate(2027, 1, 6));
+    selected = QDate(2026, 12, 23);
+    const int added = NewAppt(Preset("09:15 AM", "09:45 AM"), [&](QDialog& d) {
+        Type(d, "Description", "Weekly standup");
+        Choose(d, "RepeatList", Repeat::EveryWeek);
+        Find<QLabel>(d, "RepeatThrough")->setText("January 27, 2027");
+        Click(d, "OK");
+    });
+    ASSERT_EQ(added, QDialog::Accepted);
+    ASSERT_EQ(host.MessageTexts(), QStringList{"Schedule Conflict on January 06, 2027"});
+    ASSERT_EQ(RecordCount(files.appt), 6);
+    host.ClearRecords();
+
+    host.QueueAnswer(Answer::Yes);
+    const int deleted = EditAppt(KeyAt(selected, 9, 15), [&](QDialog& d) {
+        Choose(d, "RepeatList", Repeat::EveryWeek);
+        Find<QLabel>(d, "RepeatThrough")->setText("January 27, 2027");
+        Click(d, "Delete");
+    });
+    EXPECT_EQ(deleted, QDialog::Accepted);
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{"You are attempting a Group Delete!\r\n5 appointments will be "
+                          "deleted.\r\nAre You Sure this is what you want to do? "});
+    EXPECT_EQ(RecordCount(files.appt), 1);
+    ApptRecord r;
+    ASSERT_TRUE(Read(dentist, r));
+    EXPECT_EQ(r.Description, "Dentist");
 }
 
 TEST_F(EntryTest, CancelAsksAboutUnsavedChanges) {

@@ -8,6 +8,7 @@
 #include "schedule/recurrence.h"
 #include "store/record_ops.h"
 #include "support/calendar_set.h"
+#include "support/forwarding_engine.h"
 
 namespace oravel {
 namespace {
@@ -299,18 +300,20 @@ TEST_F(SeriesTest, FirstWriteModeReplacesOrReportsTheFirstSlot) {
     ApptRecord old = Meeting(D(1996, 1, 1), QTime(9, 0));
     old.Description = "Old text";
     WriteAppt(old);
-    // Insert-only: the first slot is taken; the rest of the series is still written.
+    // Insert-only: the first slot is taken, so there is no series to store at all.
     SeriesResult r =
         SaveAppointmentSeries(files, Meeting(D(1996, 1, 1), QTime(9, 0)), Repeat::EveryDay, 0,
-                              D(1996, 1, 1), D(1996, 1, 2), QTime(9, 0), isam::put::InsertOnly);
+                              D(1996, 1, 1), D(1996, 1, 3), QTime(9, 0), isam::put::InsertOnly);
     EXPECT_EQ(r.firstCode, isam::code::Duplicate);
     EXPECT_FALSE(r.Saved());
+    EXPECT_EQ(r.written, 0);
     EXPECT_EQ(host.MessageTexts(), QStringList({"Schedule Conflict on January 01, 1996"}));
     EXPECT_EQ(Appointments().value(0).Description, "Old text");
-    EXPECT_EQ(Appointments().size(), 2);
+    EXPECT_EQ(Appointments().size(), 1);
     // Insert or replace (an edited item whose old record is gone): the first record is
     // replaced, later taken slots are still conflicts.
     host.ClearRecords();
+    WriteAppt(Meeting(D(1996, 1, 2), QTime(9, 0)));
     r = SaveAppointmentSeries(files, Meeting(D(1996, 1, 1), QTime(9, 0)), Repeat::EveryDay, 0,
                               D(1996, 1, 1), D(1996, 1, 2), QTime(9, 0), isam::put::Write);
     EXPECT_TRUE(r.Saved());
@@ -363,7 +366,7 @@ TEST_F(SeriesTest, TimeSlotTestReadsTheStoredKey) {
 
 TEST_F(SeriesTest, DeletingASeries) {
     const ApptRecord buffer = Meeting(D(1996, 1, 1), QTime(9, 0));
-    // Records at the keys of the series go, whoever wrote them; others stay.
+    // Only the series' own records go: another item in one of its slots stays.
     for (int day : {1, 2, 4}) WriteAppt(Meeting(D(1996, 1, day), QTime(9, 0)));
     ApptRecord stranger = Meeting(D(1996, 1, 3), QTime(9, 0));
     stranger.Description = "Someone else";
@@ -371,15 +374,33 @@ TEST_F(SeriesTest, DeletingASeries) {
     WriteAppt(Meeting(D(1996, 1, 3), QTime(10, 0)));
     SeriesResult r = DeleteAppointmentSeries(files, buffer, Repeat::EveryDay, 0, D(1996, 1, 2),
                                              D(1996, 1, 3), QTime(9, 0));
-    EXPECT_EQ(r.written, 2);
-    EXPECT_TRUE(host.Messages().isEmpty()) << "a series is deleted without asking";
-    EXPECT_EQ(StoredDates(), QList<QDate>({D(1996, 1, 1), D(1996, 1, 3), D(1996, 1, 4)}));
+    EXPECT_EQ(r.written, 1);
+    ASSERT_EQ(host.Messages().size(), 1);
+    EXPECT_EQ(host.Messages()[0].text,
+              "You are attempting a Group Delete!\r\n1 appointment will be deleted.\r\n"
+              "Are You Sure this is what you want to do? ");
+    EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Information);
+    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(StoredDates(),
+              QList<QDate>({D(1996, 1, 1), D(1996, 1, 3), D(1996, 1, 3), D(1996, 1, 4)}));
+    host.ClearRecords();
 
-    // A missing first record is a conflict; the later ones are deleted without a word.
+    // A missing first record is a conflict; the later occurrences are deleted.
     r = DeleteAppointmentSeries(files, buffer, Repeat::EveryDay, 0, D(1996, 1, 2), D(1996, 1, 4),
                                 QTime(9, 0));
+    EXPECT_EQ(r.written, 1);
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList({GroupDeleteQuestion(1, "appointment", "appointments"),
+                           "Schedule Conflict"}));
+    EXPECT_EQ(StoredDates(), QList<QDate>({D(1996, 1, 1), D(1996, 1, 3), D(1996, 1, 3)}));
+    host.ClearRecords();
+
+    // Nothing of the series left: no question, only the conflict.
+    r = DeleteAppointmentSeries(files, buffer, Repeat::EveryDay, 0, D(1996, 1, 2), D(1996, 1, 4),
+                                QTime(9, 0));
+    EXPECT_EQ(r.written, 0);
     EXPECT_EQ(host.MessageTexts(), QStringList({"Schedule Conflict"}));
-    EXPECT_EQ(StoredDates(), QList<QDate>({D(1996, 1, 1), D(1996, 1, 3)}));
+    EXPECT_EQ(RecordCount(files.appt), 3);
     host.ClearRecords();
 
     // A single item is confirmed first; No keeps it, Yes deletes only it, whatever the Repeat
@@ -393,12 +414,97 @@ TEST_F(SeriesTest, DeletingASeries) {
     EXPECT_EQ(host.Messages()[0].text, "Deleting......'Team meeting' Are You Sure?");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Information);
     EXPECT_EQ(host.Messages()[0].title, "Vantorix");
-    EXPECT_EQ(RecordCount(files.appt), 3);
+    EXPECT_EQ(RecordCount(files.appt), 4);
     host.QueueAnswer(Answer::Yes);
     r = DeleteAppointmentSeries(files, buffer, Repeat::NoRepeat, 0, D(1996, 1, 1), D(1996, 1, 3),
                                 QTime(9, 0));
     EXPECT_EQ(r.written, 1);
-    EXPECT_EQ(StoredDates(), QList<QDate>({D(1996, 1, 2), D(1996, 1, 3)}));
+    EXPECT_EQ(StoredDates(), QList<QDate>({D(1996, 1, 2), D(1996, 1, 3), D(1996, 1, 3)}));
+}
+
+TEST_F(SeriesTest, GroupDeleteLeavesAnAppointmentThatTookASlotOfTheSeries) {
+    ApptRecord dentist = Meeting(D(2027, 1, 6), QTime(9, 15));
+    dentist.Description = "Dentist";
+    dentist.Notes.clear();
+    const QString dentistKey = WriteAppt(dentist);
+    ApptRecord standup = Meeting(D(2026, 12, 23), QTime(9, 15));
+    standup.Description = "Weekly standup";
+    const SeriesResult saved =
+        SaveAppointmentSeries(files, standup, Repeat::EveryWeek, 0, D(2026, 12, 23),
+                              D(2027, 1, 27), QTime(9, 15), isam::put::InsertOnly);
+    ASSERT_EQ(saved.conflicts, QList<QDate>{D(2027, 1, 6)});
+    ASSERT_EQ(RecordCount(files.appt), 6);
+    host.ClearRecords();
+
+    // The question counts what will go, and No keeps everything.
+    host.QueueAnswer(Answer::No);
+    SeriesResult r = DeleteAppointmentSeries(files, standup, Repeat::EveryWeek, 0,
+                                             D(2026, 12, 23), D(2027, 1, 27), QTime(9, 15));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{"You are attempting a Group Delete!\r\n5 appointments will be "
+                          "deleted.\r\nAre You Sure this is what you want to do? "});
+    EXPECT_EQ(RecordCount(files.appt), 6);
+
+    host.QueueAnswer(Answer::Yes);
+    r = DeleteAppointmentSeries(files, standup, Repeat::EveryWeek, 0, D(2026, 12, 23),
+                                D(2027, 1, 27), QTime(9, 15));
+    EXPECT_EQ(r.written, 5);
+    EXPECT_EQ(r.firstCode, isam::code::Ok);
+    const QList<ApptRecord> left = Appointments();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0], [&] {
+        ApptRecord stored = dentist;
+        stored.Alarm_Time = ApptAlarmKey(stored);
+        return stored;
+    }());
+    EXPECT_EQ(ApptRecordKey(left[0]), dentistKey);
+}
+
+TEST(OccurrenceTest, SameDescriptionAndEndTimeMakeAnOccurrence) {
+    struct Case {
+        const char* description;
+        const char* end;
+        bool occurrence;
+    };
+    // The series: "Standup" ending 10:15 AM.
+    const Case cases[] = {
+        {"Standup", "10:15 AM", true},
+        {"Standup", "10:15:00", true},  // written under the other clock style
+        {"Standup", "10:15am", true},
+        {"Standup", "10:16 AM", false},
+        {"Standup", "", false},
+        {"standup", "10:15 AM", false},  // keys ignore letter case, descriptions do not
+        {"Standup ", "10:15 AM", false},
+        {"Dentist", "10:15 AM", false},
+    };
+    ApptRecord series;
+    series.Description = "Standup";
+    series.End_Time = "10:15 AM";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.description) + " / " + c.end);
+        ApptRecord stored = series;
+        stored.Description = c.description;
+        stored.End_Time = c.end;
+        EXPECT_EQ(IsOccurrenceOf(stored, series), c.occurrence);
+    }
+    // Day titles have no end time; texts that are no time compare as texts.
+    ApptRecord title;
+    title.Description = "Holiday";
+    EXPECT_TRUE(IsOccurrenceOf(title, title));
+    ApptRecord odd = title;
+    odd.End_Time = "later";
+    EXPECT_TRUE(IsOccurrenceOf(odd, odd));
+    EXPECT_FALSE(IsOccurrenceOf(odd, title));
+
+    TodoRecord todo;
+    todo.Priority = "A";
+    todo.Description = "Pay rent";
+    TodoRecord other = todo;
+    other.Notes = "changed since";
+    EXPECT_TRUE(IsOccurrenceOf(other, todo));
+    other.Description = "PAY RENT";
+    EXPECT_FALSE(IsOccurrenceOf(other, todo));
 }
 
 TEST_F(SeriesTest, ToDoSeriesWriteAndDelete) {
@@ -433,13 +539,202 @@ TEST_F(SeriesTest, ToDoSeriesWriteAndDelete) {
     opened.Date = "February 29, 1996";
     r = DeleteToDoSeries(files, opened, Repeat::LastDate, 0, D(1996, 2, 29), D(1996, 3, 31));
     EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(host.MessageTexts(), QStringList{GroupDeleteQuestion(2, "to-do item", "to-do items")});
     EXPECT_EQ(RecordCount(files.todo), 2);
     EXPECT_FALSE(HasTodo(existing));
+    host.ClearRecords();
     host.QueueAnswer(Answer::Yes);
     r = DeleteToDoSeries(files, todo, Repeat::NoRepeat, 0, D(1996, 1, 31), D(1996, 4, 30));
     EXPECT_EQ(host.MessageTexts(), QStringList({"Deleting......'  Pay rent' Are You Sure?"}));
     EXPECT_EQ(RecordCount(files.todo), 1);
     EXPECT_TRUE(HasTodo(TodoKey("A", "Pay rent", "April 30, 1996")));
+}
+
+TEST_F(SeriesTest, ToDoGroupDeleteLeavesAnItemTypedDifferently) {
+    TodoRecord todo;
+    todo.Priority = "B";
+    todo.Description = "Water plants";
+    todo.Date = StoredDate(D(1996, 1, 1));
+    ASSERT_EQ(SaveToDoSeries(files, todo, Repeat::EveryWeek, 0, D(1996, 1, 1), D(1996, 1, 22),
+                             isam::put::InsertOnly)
+                  .written,
+              4);
+    // Someone's own item under the same key, as keys ignore letter case.
+    TodoRecord shouted = todo;
+    shouted.Description = "WATER PLANTS";
+    shouted.Date = StoredDate(D(1996, 1, 15));
+    const QString shoutedKey = WriteTodo(shouted);
+    ASSERT_EQ(RecordCount(files.todo), 4);
+
+    const SeriesResult r =
+        DeleteToDoSeries(files, todo, Repeat::EveryWeek, 0, D(1996, 1, 1), D(1996, 1, 22));
+    EXPECT_EQ(r.written, 3);
+    EXPECT_EQ(host.MessageTexts(), QStringList{GroupDeleteQuestion(3, "to-do item", "to-do items")});
+    EXPECT_EQ(RecordCount(files.todo), 1);
+    EXPECT_TRUE(HasTodo(shoutedKey));
+}
+
+// Lets a test act just before the first write that reaches the engine, or fail every batch.
+class MeddlingEngine : public test::ForwardingEngine {
+  public:
+    using ForwardingEngine::ForwardingEngine;
+    std::function<void()> beforeFirstWrite;
+    int failBatches = isam::code::Ok;
+
+    int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
+        Meddle();
+        return ForwardingEngine::VMXPut(h, k, r, m);
+    }
+    int VMXPutMany(isam::Handle h, const QList<isam::PutItem>& items, QList<int>& codes,
+                   isam::Durability d) override {
+        if (failBatches != isam::code::Ok) {
+            codes.fill(failBatches, items.size());
+            return failBatches;
+        }
+        Meddle();
+        return ForwardingEngine::VMXPutMany(h, items, codes, d);
+    }
+
+  private:
+    void Meddle() {
+        if (auto act = std::exchange(beforeFirstWrite, nullptr)) act();
+    }
+};
+
+TEST_F(SeriesTest, ARefusedFirstRecordStoresNothingOfTheSeries) {
+    // A to-do series whose first date already holds the item, written insert-only.
+    TodoRecord todo;
+    todo.Priority = "A";
+    todo.Description = "Water plants";
+    todo.Date = StoredDate(D(1996, 1, 1));
+    TodoRecord mine = todo;
+    mine.Notes = "mine";
+    WriteTodo(mine);
+    SeriesResult r = SaveToDoSeries(files, todo, Repeat::EveryDay, 0, D(1996, 1, 1),
+                                    D(1996, 1, 5), isam::put::InsertOnly);
+    EXPECT_EQ(r.firstCode, isam::code::Duplicate);
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(RecordCount(files.todo), 1);
+    QString ik, pk;
+    isam::Fields f;
+    ASSERT_EQ(engine->VMXGet(files.todo, 0, isam::op::Exact, TodoRecordKey(todo), ik, pk, f), 0);
+    TodoRecord read;
+    FromFields(f, read);
+    EXPECT_EQ(read.Notes, "mine");
+
+    // An appointment series whose first slot another program takes after the conflict check.
+    MeddlingEngine meddling(*engine);
+    CalendarFiles racing(meddling, host);
+    racing.appt = files.appt;
+    ApptRecord single = Meeting(D(1996, 1, 1), QTime(9, 0));
+    single.Description = "Came in meanwhile";
+    meddling.beforeFirstWrite = [&] { WriteAppt(single); };
+    r = SaveAppointmentSeries(racing, Meeting(D(1996, 1, 1), QTime(9, 0)), Repeat::EveryDay, 0,
+                              D(1996, 1, 1), D(1996, 1, 7), QTime(9, 0), isam::put::InsertOnly);
+    EXPECT_EQ(r.firstCode, isam::code::Duplicate);
+    EXPECT_FALSE(r.Saved());
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(host.MessageTexts(), QStringList{"Schedule Conflict on January 01, 1996"});
+    const QList<ApptRecord> stored = Appointments();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Description, "Came in meanwhile");
+}
+
+TEST_F(SeriesTest, AFailedBatchTakesTheFirstRecordBackOut) {
+    MeddlingEngine failing(*engine);
+    failing.failBatches = isam::code::DiskFull;
+    CalendarFiles full(failing, host);
+    full.appt = files.appt;
+    full.todo = files.todo;
+    ApptRecord old = Meeting(D(1996, 1, 1), QTime(9, 0));
+    old.Description = "Old text";
+    const QString oldKey = WriteAppt(old);
+    const QList<ApptRecord> before = Appointments();
+
+    for (const int mode : {isam::put::InsertOnly, isam::put::Write}) {
+        SCOPED_TRACE(mode);
+        const QDate first = mode == isam::put::Write ? D(1996, 1, 1) : D(1996, 2, 1);
+        const SeriesResult r =
+            SaveAppointmentSeries(full, Meeting(first, QTime(9, 0)), Repeat::EveryDay, 0, first,
+                                  first.addDays(3), QTime(9, 0), mode);
+        EXPECT_EQ(r.code, isam::code::DiskFull);
+        EXPECT_FALSE(r.Saved());
+        EXPECT_EQ(host.MessageTexts(), QStringList{DbErrorText(isam::code::DiskFull)});
+        EXPECT_EQ(Appointments(), before) << "the replaced first record is back";
+        host.ClearRecords();
+    }
+    TodoRecord todo;
+    todo.Priority = "A";
+    todo.Description = "Water plants";
+    const SeriesResult r = SaveToDoSeries(full, todo, Repeat::EveryDay, 0, D(1996, 1, 1),
+                                          D(1996, 1, 5), isam::put::InsertOnly);
+    EXPECT_EQ(r.code, isam::code::DiskFull);
+    EXPECT_EQ(RecordCount(files.todo), 0);
+    EXPECT_EQ(oldKey, ApptRecordKey(before.value(0)));
+}
+
+TEST(SeriesSizeTest, TheEstimateAndTheLimit) {
+    // Key and every field, texts counted in UTF-8 bytes and numbers as their digits.
+    EXPECT_EQ(SeriesBytes(3, "k1", {QString("ab"), 12, QString::fromUtf8("\xc3\xa9")}), 3 * 8);
+    EXPECT_EQ(SeriesBytes(0, "k", {QString("ab")}), 0);
+
+    const qint64 mb = qint64(1) << 20;
+    struct Case {
+        qint64 bytes;
+        qint64 limit;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {kMaxSeriesBytes, kMaxSeriesBytes, ""},
+        {kMaxSeriesBytes + 1, kMaxSeriesBytes,
+         "This series is too large to store: its 36525 records would write 65 MB, more than the "
+         "limit of 64 MB. Choose an earlier Repeat Through date or shorten the notes."},
+        {2 * mb, 2 * mb, ""},
+        {5 * mb / 2, 2 * mb,
+         "This series is too large to store: its 36525 records would write 3 MB, more than the "
+         "limit of 2 MB. Choose an earlier Repeat Through date or shorten the notes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(SeriesSizeRefusal(36525, c.bytes, c.limit), QString(c.refusal));
+    }
+}
+
+TEST_F(SeriesTest, ASeriesOverTheSizeLimitIsRefusedBeforeAnythingIsWritten) {
+    // A century of days with 2 KB of notes each: over 70 MB of records.
+    const QDate first = D(1996, 1, 1);
+    const QDate through = first.addYears(100);
+    ApptRecord appt = Meeting(first, QTime(9, 0));
+    appt.Notes = QString(2048, u'n');
+    TodoRecord todo;
+    todo.Priority = "A";
+    todo.Description = "Water plants";
+    todo.Notes = appt.Notes;
+    const std::function<SeriesResult()> saves[] = {
+        [&] {
+            return SaveAppointmentSeries(files, appt, Repeat::EveryDay, 0, first, through,
+                                         QTime(9, 0), isam::put::InsertOnly);
+        },
+        [&] {
+            return SaveToDoSeries(files, todo, Repeat::EveryDay, 0, first, through,
+                                  isam::put::InsertOnly);
+        },
+    };
+    for (const auto& save : saves) {
+        const SeriesResult r = save();
+        EXPECT_TRUE(r.refused);
+        EXPECT_FALSE(r.Saved());
+        EXPECT_EQ(r.written, 0);
+        ASSERT_EQ(host.Messages().size(), 1);
+        EXPECT_EQ(host.Messages()[0].text, r.sizeRefusal);
+        EXPECT_TRUE(r.sizeRefusal.contains(
+            QStringLiteral(" %1 records would write ").arg(first.daysTo(through) + 1)));
+        EXPECT_TRUE(r.sizeRefusal.contains("the limit of 64 MB"));
+        EXPECT_EQ(host.CurrentPointer(), Pointer::Default);
+        host.ClearRecords();
+    }
+    EXPECT_EQ(RecordCount(files.appt), 0);
+    EXPECT_EQ(RecordCount(files.todo), 0);
 }
 
 }  // namespace
