@@ -194,10 +194,7 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     model_ = new DayListModel(QString::fromLatin1(kApptTag), this);
     list_->setModel(model_);
     list_->acceptsDrop = [this](const DragItem& item) { return AcceptsDrop(item); };
-    list_->dropped = [this](const DragItem& item, bool) {
-        DropItem(item);
-        state_.ctrlHeld = false;  // cleared at the end of every drop
-    };
+    list_->dropped = [this](const DragItem& item, bool) { DropItem(item); };
 
     dayNotes_ = MakePaneButton("Day &Notes", "DayNotes", this);
     add_ = MakePaneButton("Add &Appointment", "Command1", this);
@@ -268,7 +265,7 @@ void AppointmentPane::Fill() {
     const int current = list_->currentIndex().row();
     const int top = list_->verticalScrollBar()->value();
 
-    ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_);
+    ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_, state_.timeStyle);
     SetCaption(QStringLiteral("Appointments for ") +
                FormatDate(state_.selected, QStringLiteral("dddd mmmm dd, yyyy")));
     title_->setText(listing_.title);

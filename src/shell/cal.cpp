@@ -328,7 +328,7 @@ void Cal::FillTable() {
     zoomRow_ = zoomColumn_ = -1;
     // Errors leave the cells empty.
     ReadDayTexts(state_.files, layout_.first, layout_.first.addDays(layout_.days - 1),
-                 state_.apptFilter, texts_);
+                 state_.apptFilter, state_.timeStyle, texts_);
     const int rows = std::max(5, layout_.Rows());
     table_->setRowCount(rows);
     const QDate today = Today(state_);
@@ -368,7 +368,7 @@ void Cal::RefreshTexts() {
         return;
     }
     ReadDayTexts(state_.files, layout_.first, layout_.first.addDays(layout_.days - 1),
-                 state_.apptFilter, texts_);
+                 state_.apptFilter, state_.timeStyle, texts_);
     for (int row = 0; row < table_->rowCount(); ++row) {
         for (int column = 0; column < kColumns; ++column) {
             QTableWidgetItem* item = table_->item(row, column);

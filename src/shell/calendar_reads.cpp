@@ -4,6 +4,7 @@
 
 #include "contacts/item_marks.h"
 #include "platform/text/datetext.h"
+#include "shell/day_lists.h"
 #include "store/record_ops.h"
 #include "store/records.h"
 
@@ -69,7 +70,7 @@ const QStringList& CalHeadings() {
 // --- Day texts -----------------------------------------------------------------------------------
 
 int ReadDayTexts(CalendarFiles& files, const QDate& first, const QDate& last,
-                 const CategoryFilter& filter, QMap<QDate, QString>& out) {
+                 const CategoryFilter& filter, int timeStyle, QMap<QDate, QString>& out) {
     out.clear();
     if (files.appt == isam::kNoHandle || !first.isValid() || !last.isValid() || last < first)
         return code::BadHandle;
@@ -90,7 +91,8 @@ int ReadDayTexts(CalendarFiles& files, const QDate& first, const QDate& last,
                     // The day's title comes first: its key sorts before the day's other times.
                     out[day] += r.Description + kTwoReturns;
                 } else if (SameDateText(r.Date, day)) {
-                    out[day] += r.Start_Time.left(5) + u' ' + r.Description + kTwoReturns;
+                    out[day] += ShownStartTime(key, r.Start_Time, timeStyle) + u' ' +
+                                r.Description + kTwoReturns;
                 }
             }
         }
@@ -99,9 +101,10 @@ int ReadDayTexts(CalendarFiles& files, const QDate& first, const QDate& last,
     return result;
 }
 
-QString DayText(CalendarFiles& files, const QDate& day, const CategoryFilter& filter) {
+QString DayText(CalendarFiles& files, const QDate& day, const CategoryFilter& filter,
+                int timeStyle) {
     QMap<QDate, QString> texts;
-    ReadDayTexts(files, day, day, filter, texts);
+    ReadDayTexts(files, day, day, filter, timeStyle, texts);
     return texts.value(day);
 }
 
@@ -151,7 +154,7 @@ int ReadYearMarks(CalendarFiles& files, int year, const CategoryFilter& filter,
 // --- Day window ----------------------------------------------------------------------------------
 
 int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& filter,
-                DayViewListing& out) {
+                int timeStyle, DayViewListing& out) {
     out = DayViewListing();
     if (files.appt == isam::kNoHandle || !day.isValid()) return code::BadHandle;
     const int serial = DaySerial(day);
@@ -166,7 +169,8 @@ int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& fi
         FromFields(fields, r);
         if ((!filtering || filter.Passes(r.Categories)) && SameDateText(r.Date, day)) {
             if (r.Type == ApptType::Appt) {
-                out.rows.append({key, r.Start_Time, r.End_Time, r.Description});
+                out.rows.append({key, ShownStartTime(key, r.Start_Time, timeStyle),
+                                 ShownTimeText(r.End_Time, timeStyle), r.Description});
             } else if (r.Type == ApptType::DayTitle) {
                 out.hasTitle = true;
                 out.title = r.Description;

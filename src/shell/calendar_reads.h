@@ -39,13 +39,14 @@ const QStringList& CalHeadings();
 
 // Day text of every day from `first` through `last` that has one: the description of the day's
 // title (the record under the day's fraction-0 key) and two carriage returns, then for each
-// later record of that day whose date text is the day, the first 5 characters of its start text,
-// " ", its description and two carriage returns. Records failing `filter` are left out. Read as
-// one key range. Returns the engine's last code (0 or 1 when the range was read to its end).
+// later record of that day whose date text is the day, its start time in `timeStyle`, " ", its
+// description and two carriage returns. Records failing `filter` are left out. Read as one key
+// range. Returns the engine's last code (0 or 1 when the range was read to its end).
 int ReadDayTexts(CalendarFiles& files, const QDate& first, const QDate& last,
-                 const CategoryFilter& filter, QMap<QDate, QString>& out);
+                 const CategoryFilter& filter, int timeStyle, QMap<QDate, QString>& out);
 // The day text of one day (empty when it has none).
-QString DayText(CalendarFiles& files, const QDate& day, const CategoryFilter& filter);
+QString DayText(CalendarFiles& files, const QDate& day, const CategoryFilter& filter,
+                int timeStyle);
 // A day text as a cell shows it: each pair of carriage returns becomes one line break.
 QString DayTextForDisplay(const QString& dayText);
 
@@ -60,8 +61,8 @@ int ReadYearMarks(CalendarFiles& files, int year, const CategoryFilter& filter,
 // --- Day window ----------------------------------------------------------------------------------
 
 struct DayViewRow {
-    QString key;  // the record's key
-    QString start;
+    QString key;    // the record's key
+    QString start;  // both times as the clock setting shows them
     QString end;
     QString description;
 };
@@ -75,9 +76,9 @@ struct DayViewListing {
 
 // Reads the records from the day before `day` through the day after it in key order; of those
 // whose date text is `day` and which pass `filter`, appointments become rows and a day title the
-// title line.
+// title line. Times are shown in `timeStyle`.
 int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& filter,
-                DayViewListing& out);
+                int timeStyle, DayViewListing& out);
 
 // --- Font sizes ----------------------------------------------------------------------------------
 

@@ -46,12 +46,21 @@ void PresetTimes(const MainState& state, ApptRecord& r) {
 
 // --- Appointments of a day -------------------------------------------------------------------
 
-QString ApptLineText(const ApptRecord& r) {
-    return r.Start_Time + QStringLiteral(" - ") + r.End_Time + u' ' + r.Description;
+QString ShownStartTime(const QString& key, const QString& storedStart, int timeStyle) {
+    const qsizetype point = key.indexOf(u'.');
+    bool ok = false;
+    const double fraction = point < 0 ? 0 : key.mid(point).toDouble(&ok);
+    if (!ok) return ShownTimeText(storedStart, timeStyle);
+    return ShownTime(TimeFromSerial(fraction), timeStyle);
+}
+
+QString ApptLineText(const QString& key, const ApptRecord& r, int timeStyle) {
+    return ShownStartTime(key, r.Start_Time, timeStyle) + QStringLiteral(" - ") +
+           ShownTimeText(r.End_Time, timeStyle) + u' ' + r.Description;
 }
 
 int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFilter& filter,
-                   DayListing& out) {
+                   DayListing& out, int timeStyle) {
     out = DayListing();
     if (files.appt == isam::kNoHandle || !selected.isValid()) return code::BadHandle;
     const QDate first(selected.year(), selected.month(), 1);
@@ -86,7 +95,7 @@ int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFi
             if (day == selectedDay) {
                 switch (r.Type) {
                     case ApptType::Appt:
-                        out.lines.append({key, ApptLineText(r),
+                        out.lines.append({key, ApptLineText(key, r, timeStyle),
                                           ApptItemMark(r.Color, !r.Notes.isEmpty(), filtering), r});
                         break;
                     case ApptType::DayTitle:

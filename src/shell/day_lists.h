@@ -47,14 +47,21 @@ struct DayListing {
     QMap<int, int> dayMarks;
 };
 
-// The line of an appointment in the day list.
-QString ApptLineText(const ApptRecord& r);
+// The start of the appointment under `key` as the clock setting shows it, from the key's
+// fraction: the stored texts keep the style they were written in, which may no longer be the
+// current one. A key without a fraction shows `storedStart`.
+QString ShownStartTime(const QString& key, const QString& storedStart, int timeStyle);
+
+// The line of an appointment in the day list: start + " - " + end + " " + description, both
+// times in `timeStyle`.
+QString ApptLineText(const QString& key, const ApptRecord& r, int timeStyle);
 
 // Reads the appointments of `selected`'s month (from the last day of the month before through
 // the 1st of the month after) in key order. Records not passing `filter` are left out, day
-// notes excepted. Returns the engine's last code: 0 or 1 when the range was read to its end.
+// notes excepted; times are shown in `timeStyle`. Returns the engine's last code: 0 or 1 when
+// the range was read to its end.
 int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFilter& filter,
-                   DayListing& out);
+                   DayListing& out, int timeStyle = 0);
 
 // The held-button caption of the appointment pane: "Day " + day of the year + " with " + days
 // remaining + " remaining" (both "###", so 0 remaining is empty).

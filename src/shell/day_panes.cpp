@@ -16,7 +16,7 @@ DayPanes::DayPanes(MainState& state, QWidget* parent) : QObject(parent), state_(
     todos_ = new ToDoPane(state, parent);
 
     connect(month_, &MonthPane::navigated, this, [this] {
-        if (state_.ctrlHeld) return;  // Ctrl browses the months without reloading the lists
+        if (state_.CtrlHeld()) return;  // Ctrl browses the months without reloading the lists
         FillAppointmentList();
         FillToDoList();
     });
@@ -58,7 +58,7 @@ void DayPanes::FillToDoList() { todos_->Fill(); }
 
 void DayPanes::ShowToday() {
     ShowMonth();
-    if (!state_.ctrlHeld) {
+    if (!state_.CtrlHeld()) {
         FillAppointmentList();
         FillToDoList();
     }
@@ -83,7 +83,6 @@ void DayPanes::DropOnDay(const DragItem& item, const QDate& target, bool copy) {
         written = DropAppointmentOnDay(state_.files, item.text, target, copy);
     else if (item.tag == QLatin1String(kTodoTag))
         written = DropToDoOnDay(state_.files, item.text, target, copy);
-    state_.ctrlHeld = false;
     if (!written) return;
     ShowMonth();
     FillAppointmentList();

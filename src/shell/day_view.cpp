@@ -105,7 +105,7 @@ void DayView::Fill() {
     setWindowTitle(heading_->text());
     title_->clear();
     table_->setRowCount(0);
-    ReadDayView(state_.files, day_, state_.apptFilter, listing_);
+    ReadDayView(state_.files, day_, state_.apptFilter, state_.timeStyle, listing_);
     if (listing_.hasTitle) {
         title_->setText(listing_.title);
         QPalette p = title_->palette();

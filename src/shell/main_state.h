@@ -23,8 +23,6 @@ struct MainState {
     bool readOnly = false;  // opened with the read-only password
     bool loading = false;   // from the first step of the start-up to its last
     bool busy = false;      // a pop-up command or the day-notes editor is open
-    bool ctrlHeld = false;  // Ctrl is held (set by the window's key handling)
-    bool altHeld = false;
 
     // Settings read at start-up.
     int rollover = 100;            // "Rollover"
@@ -45,6 +43,10 @@ struct MainState {
     ScheduleDialogs schedule;  // empty until the scheduling dialogs are built
 
     bool IsReadOnlyMode() const { return isam::IsReadOnlyMode(files.dbMode); }
+    // Ctrl held now (browsing months without reloading the lists, copying instead of moving).
+    bool CtrlHeld() const {
+        return files.host.KeyboardModifiers().testFlag(Qt::ControlModifier);
+    }
 };
 
 // Drag and drop between the lists and onto the month grid: the source list's tag ("Appt",

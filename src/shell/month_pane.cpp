@@ -148,7 +148,7 @@ void MonthGrid::dropEvent(QDropEvent* event) {
     // The source list is refilled by the pane, never cut by the drag.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    const bool copy = pane_.state_.ctrlHeld || (event->modifiers() & Qt::ControlModifier);
+    const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
     pane_.DropOnCell(item, CellAt(event->position()), copy);
 }
 
@@ -230,13 +230,8 @@ void MonthPane::ShowSelectedDay() {
                        : 0;
     grid_->update();
     const QDateTime now = state_.files.host.Now();
-    if (selected == now.date()) {
-        const double time = SerialFromTime(now.time());
-        today_->setText(FormatSerial(time, state_.timeStyle == 1 ? QStringLiteral("Short Time")
-                                                                 : QStringLiteral("Medium Time")));
-    } else {
-        today_->setText(QStringLiteral("T&oday"));
-    }
+    today_->setText(selected == now.date() ? ShownTime(now.time(), state_.timeStyle)
+                                           : QStringLiteral("T&oday"));
 }
 
 void MonthPane::SetDayMarks(const QMap<int, int>& marks) {
@@ -267,11 +262,9 @@ void MonthPane::DropOnCell(const DragItem& item, int cell, bool copy) {
     const int day = DayOfCell(cell);
     if (day == 0) {
         state_.files.host.Beep();
-        state_.ctrlHeld = false;
         return;
     }
     emit itemDropped(item, QDate(first_.year(), first_.month(), day), copy);
-    state_.ctrlHeld = false;
 }
 
 void MonthPane::Navigate(int months) {

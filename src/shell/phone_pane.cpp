@@ -544,7 +544,7 @@ void PhonePane::MoveSelected() {
     Host& host = state_.files.host;
     const QStringList names = SelectedNamesOrSay("You must highlight one or more Names to MOVE");
     if (names.isEmpty()) return;
-    const bool copy = state_.ctrlHeld;
+    const bool copy = state_.CtrlHeld();
     const QString question = copy ? "Are you sure you want to COPY the Selected Records"
                                   : "Are you sure you want to MOVE the Selected Records";
     if (host.Message(question, MsgStyle::YesNo + MsgStyle::Question) != Answer::Yes) return;

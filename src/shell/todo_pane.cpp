@@ -23,10 +23,7 @@ ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(
     model_ = new DayListModel(QString::fromLatin1(kTodoTag), this);
     list_->setModel(model_);
     list_->acceptsDrop = [this](const DragItem& item) { return AcceptsDrop(item); };
-    list_->dropped = [this](const DragItem& item, bool) {
-        DropItem(item);
-        state_.ctrlHeld = false;  // cleared at the end of every drop
-    };
+    list_->dropped = [this](const DragItem& item, bool) { DropItem(item); };
 
     done_ = MakePaneButton("Done", "TodoDone", this);
     add_ = MakePaneButton("Add To&Do Item", "Command2", this);

@@ -399,8 +399,7 @@ void Vantorix::UpdateCaption() {
     // Minimized, the task bar shows today's date (or the time) before the owner.
     const double now = SerialFromDateTime(state_.files.host.Now());
     QString first = FormatSerial(now, "mmm dd, yyyy");
-    if (state_.clock == 1)
-        first = FormatSerial(now, state_.timeStyle == 1 ? "Short Time" : "Medium Time");
+    if (state_.clock == 1) first = ShownTime(state_.files.host.Now().time(), state_.timeStyle);
     setWindowTitle(first + " - " + owner);
 }
 
@@ -649,19 +648,13 @@ bool Vantorix::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat()) {
-            SetExtendedSelection(false);
-            state_.ctrlHeld = false;
-            state_.altHeld = false;
-        }
+        if (!key->isAutoRepeat()) SetExtendedSelection(false);
         return QMainWindow::eventFilter(watched, event);
     }
     if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) {
         SetExtendedSelection(true);
-        if (key->key() == Qt::Key_Control) state_.ctrlHeld = true;
         return QMainWindow::eventFilter(watched, event);
     }
-    if (key->key() == Qt::Key_Alt) state_.altHeld = true;
     const Qt::KeyboardModifiers mods = key->modifiers();
     const QString text = key->text();
     if (key->key() == Qt::Key_Escape && phonePane_->QuickSearchActive()) {

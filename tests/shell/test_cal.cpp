@@ -124,22 +124,61 @@ class CalTest : public test::CalendarSetTest {
 TEST_F(CalTest, DayTextsGiveTheTitleThenTimesOfTheDayWithinTheRangeOnly) {
     FillFebruary();
     QMap<QDate, QString> texts;
-    ReadDayTexts(files, QDate(1996, 2, 1), QDate(1996, 2, 29), {}, texts);
+    ReadDayTexts(files, QDate(1996, 2, 1), QDate(1996, 2, 29), {}, 0, texts);
     EXPECT_EQ(texts.value(QDate(1996, 2, 14)),
-              "Valentine\r\r09:00 Dentist\r\r10:00 Gym\r\r02:30 Flowers\r\r");
-    EXPECT_EQ(texts.value(QDate(1996, 2, 1)), "08:00 First\r\r");
-    EXPECT_EQ(texts.value(QDate(1996, 2, 29)), "05:00 Leap\r\r");
+              "Valentine\r\r09:00 AM Dentist\r\r10:00 AM Gym\r\r02:30 PM Flowers\r\r");
+    EXPECT_EQ(texts.value(QDate(1996, 2, 1)), "08:00 AM First\r\r");
+    EXPECT_EQ(texts.value(QDate(1996, 2, 29)), "05:00 PM Leap\r\r");
     // Days outside the range, and a record whose date text is not its key's day, stay out.
     EXPECT_EQ(texts.keys(),
               (QList<QDate>{QDate(1996, 2, 1), QDate(1996, 2, 14), QDate(1996, 2, 29)}));
 
     CategoryFilter home{kHome, FilterLogic::All};
-    EXPECT_EQ(DayText(files, QDate(1996, 2, 14), home), "10:00 Gym\r\r");
+    EXPECT_EQ(DayText(files, QDate(1996, 2, 14), home, 0), "10:00 AM Gym\r\r");
     CategoryFilter notHome{kHome, FilterLogic::None};
-    EXPECT_EQ(DayText(files, QDate(1996, 2, 14), notHome),
-              "Valentine\r\r09:00 Dentist\r\r02:30 Flowers\r\r");
-    EXPECT_EQ(DayText(files, QDate(1996, 2, 13), {}), "");
+    EXPECT_EQ(DayText(files, QDate(1996, 2, 14), notHome, 0),
+              "Valentine\r\r09:00 AM Dentist\r\r02:30 PM Flowers\r\r");
+    EXPECT_EQ(DayText(files, QDate(1996, 2, 13), {}, 0), "");
     EXPECT_EQ(DayTextForDisplay("Valentine\r\r09:00 Dentist\r\r"), "Valentine\n09:00 Dentist");
+}
+
+// A set whose clock setting was changed holds times stored in both styles: the views show each
+// in the current style, the start from its key.
+TEST_F(CalTest, TimesAreShownInTheCurrentClockStyleWhicheverStyleStoredThem) {
+    const QDate day(1996, 2, 14);
+    ApptRecord early = Appointment(day, "08:00:00", "Stored 24");
+    early.End_Time = "09:30:00";
+    WriteAppt(early);
+    ApptRecord late = Appointment(day, "06:00 PM", "Stored 12");
+    late.End_Time = "07:00 PM";
+    WriteAppt(late);
+
+    struct Case {
+        int timeStyle;
+        QString dayText;
+        QStringList startsAndEnds;  // of the day window's rows
+    };
+    const Case cases[] = {
+        {0, "08:00 AM Stored 24\r\r06:00 PM Stored 12\r\r",
+         {"08:00 AM", "09:30 AM", "06:00 PM", "07:00 PM"}},
+        {1, "08:00 Stored 24\r\r18:00 Stored 12\r\r", {"08:00", "09:30", "18:00", "19:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeStyle);
+        EXPECT_EQ(DayText(files, day, {}, c.timeStyle), c.dayText);
+        DayViewListing listing;
+        ReadDayView(files, day, {}, c.timeStyle, listing);
+        QStringList times;
+        for (const DayViewRow& row : listing.rows) times << row.start << row.end;
+        EXPECT_EQ(times, c.startsAndEnds);
+
+        // The windows follow the setting the main window read.
+        state.timeStyle = c.timeStyle;
+        Cal cal(state);
+        EXPECT_EQ(CellOfDay(cal, 14)->text(), DayTextForDisplay(c.dayText));
+        DayView view(state, day);
+        EXPECT_EQ(Find<QTableWidget>(view, "ApptGrid")->item(1, 0)->text(), c.startsAndEnds[2]);
+    }
 }
 
 TEST_F(CalTest, YearMarksColourTheDaysAsTheMonthGridDoes) {
@@ -164,7 +203,7 @@ TEST_F(CalTest, YearMarksColourTheDaysAsTheMonthGridDoes) {
 TEST_F(CalTest, DayViewListingHasTheDaysAppointmentsAndTitleOnly) {
     FillFebruary();
     DayViewListing listing;
-    ReadDayView(files, QDate(1996, 2, 14), {}, listing);
+    ReadDayView(files, QDate(1996, 2, 14), {}, 0, listing);
     ASSERT_EQ(listing.rows.size(), 3);
     EXPECT_EQ(listing.rows.at(0).description, "Dentist");
     EXPECT_EQ(listing.rows.at(0).start, "09:00 AM");
@@ -174,15 +213,15 @@ TEST_F(CalTest, DayViewListingHasTheDaysAppointmentsAndTitleOnly) {
     EXPECT_EQ(listing.title, "Valentine");
     EXPECT_EQ(listing.titlePalette, DayTitlePalette("red"));
 
-    ReadDayView(files, QDate(1996, 2, 14), CategoryFilter{kHome, FilterLogic::All}, listing);
+    ReadDayView(files, QDate(1996, 2, 14), CategoryFilter{kHome, FilterLogic::All}, 0, listing);
     ASSERT_EQ(listing.rows.size(), 1);
     EXPECT_FALSE(listing.hasTitle);
 
     // The stray record is read with the days around the 21st but its key names the 20th.
-    ReadDayView(files, QDate(1996, 2, 21), {}, listing);
+    ReadDayView(files, QDate(1996, 2, 21), {}, 0, listing);
     ASSERT_EQ(listing.rows.size(), 1);
     EXPECT_EQ(listing.rows.at(0).description, "Stray");
-    ReadDayView(files, QDate(1996, 2, 20), {}, listing);
+    ReadDayView(files, QDate(1996, 2, 20), {}, 0, listing);
     EXPECT_TRUE(listing.rows.isEmpty());
 }
 
@@ -219,7 +258,7 @@ TEST_F(CalTest, ReadsCostTheDaysShownNotTheFile) {
     CalendarFiles counted(counting, host);
     counted.appt = files.appt;
     QMap<QDate, QString> texts;
-    ReadDayTexts(counted, QDate(1996, 2, 1), QDate(1996, 2, 29), {}, texts);
+    ReadDayTexts(counted, QDate(1996, 2, 1), QDate(1996, 2, 29), {}, 0, texts);
     EXPECT_EQ(texts.size(), 29);
     EXPECT_LE(counting.gets, 29 * 3 + 3);
 
@@ -231,7 +270,7 @@ TEST_F(CalTest, ReadsCostTheDaysShownNotTheFile) {
 
     counting.gets = 0;
     DayViewListing listing;
-    ReadDayView(counted, QDate(1996, 2, 14), {}, listing);
+    ReadDayView(counted, QDate(1996, 2, 14), {}, 0, listing);
     EXPECT_EQ(listing.rows.size(), 3);
     EXPECT_LE(counting.gets, 9 + 3);
 }
@@ -293,8 +332,8 @@ TEST_F(CalTest, MonthViewShowsTheSelectedMonthsDayTexts) {
     QStringList headings;
     for (int c = 0; c < 7; ++c) headings << table->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headings, (QStringList{"Sun", "Mon", "Tues", "Weds", "Thurs", "Fri", "Sat"}));
-    EXPECT_EQ(CellOfDay(cal, 14)->text(), "Valentine\n09:00 Dentist\n10:00 Gym\n02:30 Flowers");
-    EXPECT_EQ(CellOfDay(cal, 1)->text(), "08:00 First");
+    EXPECT_EQ(CellOfDay(cal, 14)->text(), "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
+    EXPECT_EQ(CellOfDay(cal, 1)->text(), "08:00 AM First");
     EXPECT_EQ(CellOfDay(cal, 21)->text(), "");
     EXPECT_EQ(table->item(0, 0)->text(), "");  // the Sunday before the 1st
     // The current cell is today.
@@ -308,7 +347,7 @@ TEST_F(CalTest, MonthViewShowsTheSelectedMonthsDayTexts) {
     // The main window's filter applies.
     state.apptFilter = CategoryFilter{kHome, FilterLogic::All};
     Cal filtered(state);
-    EXPECT_EQ(CellOfDay(filtered, 14)->text(), "10:00 Gym");
+    EXPECT_EQ(CellOfDay(filtered, 14)->text(), "10:00 AM Gym");
     EXPECT_EQ(CellOfDay(filtered, 1)->text(), "");
 }
 
@@ -324,7 +363,7 @@ TEST_F(CalTest, PeriodTabsMoveByMonthsAndYears) {
     period->setCurrentIndex(2);  // as its mnemonic does
     EXPECT_EQ(cal.Shown(), QDate(1996, 3, 1));
     EXPECT_EQ(cal.windowTitle(), "March 1996 (Right Click-Fontsize)");
-    EXPECT_EQ(CellOfDay(cal, 1)->text(), "08:00 March");
+    EXPECT_EQ(CellOfDay(cal, 1)->text(), "08:00 AM March");
     EXPECT_EQ(cal.Table()->rowCount(), 6);  // March 1996 starts on a Friday
     cal.ShowPeriod(1);                      // the same tab again
     EXPECT_EQ(cal.Shown(), QDate(1996, 4, 1));
@@ -362,7 +401,7 @@ TEST_F(CalTest, WeekViewGivesEveryWeekTheWholeHeight) {
     // Zoom is ignored here.
     table->setCurrentCell(cal.Layout().RowOf(20), cal.Layout().ColumnOf(20));
     EXPECT_EQ(cal.ZoomRow(), -1);
-    EXPECT_EQ(CellOfDay(cal, 14)->text(), "Valentine\n09:00 Dentist\n10:00 Gym\n02:30 Flowers");
+    EXPECT_EQ(CellOfDay(cal, 14)->text(), "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
 }
 
 TEST_F(CalTest, SelectingACellZoomsItAndTheLastOneShrinksBack) {
@@ -470,7 +509,7 @@ TEST_F(CalTest, OpeningADayShowsTheDayWindowAndRebuildsTheCell) {
     emit table->cellDoubleClicked(row, column);
     EXPECT_EQ(host.ShownDialogs(), QStringList{"DayView"});
     EXPECT_EQ(shownDay, QDate(1996, 2, 22));
-    EXPECT_EQ(CellOfDay(cal, 22)->text(), "06:00 Added");  // Day Start 360
+    EXPECT_EQ(CellOfDay(cal, 22)->text(), "06:00 AM Added");  // Day Start 360
     EXPECT_EQ(refills, 1);
 
     // A double-click beside the month's days opens nothing.

@@ -68,9 +68,10 @@ class DayLists : public test::CalendarSetTest {
         for (const TodoLine& line : lines) keys << line.key;
         return keys;
     }
-    QStringList ApptTexts(const QDate& selected, const CategoryFilter& filter = {}) {
+    QStringList ApptTexts(const QDate& selected, const CategoryFilter& filter = {},
+                          int timeStyle = 0) {
         DayListing listing;
-        ReadDayListing(files, selected, filter, listing);
+        ReadDayListing(files, selected, filter, listing, timeStyle);
         QStringList texts;
         for (const ApptLine& line : listing.lines) texts << line.text;
         return texts;
@@ -125,6 +126,34 @@ TEST_F(DayLists, DayListingHasTheLinesTitleNotesAndDayMarksOfTheMonth) {
     ASSERT_EQ(listing.lines.size(), 1);
     EXPECT_EQ(listing.lines[0].text, "09:00 AM - 10:00 AM First of March");
     EXPECT_EQ(listing.dayMarks, (QMap<int, int>{{1, 12}, {2, 12}}));
+}
+
+// After a change of the clock setting a day holds times stored in both styles; the list shows
+// every one in the current style (the start from the key), and the stored texts stay.
+TEST_F(DayLists, TimesAreShownInTheCurrentClockStyleWhicheverStyleStoredThem) {
+    const QString key24 = PutAppt(1, kFeb1, "08:00:00", "09:00:00", "Stored 24");
+    PutAppt(1, kFeb1, "03:00 PM", "04:00 PM", "Stored 12");
+    PutAppt(1, kFeb1, "12:00 PM", "", "Noon without end");
+    PutAppt(1, kFeb1, "12:30 AM", "soon", "End no time");
+    struct Case {
+        int timeStyle;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {0,
+         {"12:30 AM - soon End no time", "08:00 AM - 09:00 AM Stored 24",
+          "12:00 PM -  Noon without end", "03:00 PM - 04:00 PM Stored 12"}},
+        {1,
+         {"00:30 - soon End no time", "08:00 - 09:00 Stored 24", "12:00 -  Noon without end",
+          "15:00 - 16:00 Stored 12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeStyle);
+        EXPECT_EQ(ApptTexts(kFeb1, {}, c.timeStyle), c.lines);
+    }
+    ApptRecord stored;
+    ASSERT_EQ(ReadAppt(files, key24, stored), code::Ok);
+    EXPECT_EQ(stored.Start_Time, "08:00:00");
 }
 
 TEST_F(DayLists, NothingIsReadWhileTheFileIsNotOpen) {

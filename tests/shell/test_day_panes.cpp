@@ -147,7 +147,7 @@ TEST_F(DayPanesTest, CtrlWithNextMonthRedrawsTheGridButLeavesTheLists) {
     ASSERT_EQ(Lines(Find<QListView>("ApptList")).size(), 1);
     EXPECT_EQ(Find<QPushButton>("TodayButton")->text(), "09:30 AM") << "today shows the time";
 
-    state.ctrlHeld = true;
+    host.SetKeyboardModifiers(Qt::ControlModifier);
     Find<QPushButton>("NextMonth")->click();
     EXPECT_EQ(panes->monthPane()->Caption(), "March 1996");
     EXPECT_EQ(state.selected, QDate(1996, 3, 1));
@@ -155,7 +155,7 @@ TEST_F(DayPanesTest, CtrlWithNextMonthRedrawsTheGridButLeavesTheLists) {
     EXPECT_EQ(panes->appointmentPane()->Caption(), "Appointments for Thursday February 01, 1996");
     EXPECT_EQ(Lines(Find<QListView>("ApptList")).size(), 1);
 
-    state.ctrlHeld = false;
+    host.SetKeyboardModifiers(Qt::NoModifier);
     Find<QPushButton>("NextYear")->click();
     EXPECT_EQ(state.selected, QDate(1997, 3, 1));
     EXPECT_EQ(panes->appointmentPane()->Caption(), "Appointments for Saturday March 01, 1997");
@@ -423,11 +423,9 @@ TEST_F(DayPanesTest, DropsOntoTheGridMoveOrRefuse) {
     EXPECT_TRUE(Lines(Find<QListView>("ApptList")).isEmpty());
     EXPECT_EQ(month->DayMarks(), (QMap<int, int>{{9, 12}}));
 
-    state.ctrlHeld = true;
     const QString todo = PutTodo("A", "Call", QDate(1996, 2, 1));
     host.QueueAnswer(Answer::Ok);
     month->DropOnCell({kTodoTag, todo, ""}, month->CellOfDay(2), true);
-    EXPECT_FALSE(state.ctrlHeld) << "cleared at the end of every drop";
     TodoRecord r;
     EXPECT_EQ(ReadToDo(files, todo, r), code::Ok) << "a copy keeps the original";
     EXPECT_EQ(ReadToDo(files, "A - Call\tFebruary 02, 1996", r), code::Ok);

@@ -493,7 +493,7 @@ TEST_F(PhonePaneTest, CopyingWithCtrlHeldKeepsTheListingInBothBooks) {
     pane->ShowYellowPages();
     EXPECT_EQ(Button("MoveButton")->text(), "Move to White");
     SelectLines({"Dunn"});
-    state.ctrlHeld = true;
+    host.SetKeyboardModifiers(Qt::ControlModifier);
     host.QueueAnswer(Answer::Yes);
     Button("MoveButton")->click();
     EXPECT_EQ(host.MessageTexts(),
@@ -503,7 +503,7 @@ TEST_F(PhonePaneTest, CopyingWithCtrlHeldKeepsTheListingInBothBooks) {
     EXPECT_TRUE(InBook(kWhitePages, "Dunn"));
 
     // Answering No moves nothing.
-    state.ctrlHeld = false;
+    host.SetKeyboardModifiers(Qt::NoModifier);
     SelectLines({"Eve"});
     host.QueueAnswer(Answer::No);
     Button("MoveButton")->click();

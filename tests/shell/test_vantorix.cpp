@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,7 +18,10 @@
 #include "platform/host/instance_lock.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
+#include "shell/appointment_pane.h"
+#include "shell/day_panes.h"
 #include "shell/main_state.h"
+#include "shell/month_pane.h"
 #include "shell/vantorix.h"
 #include "store/passwords.h"
 #include "store/records.h"
@@ -264,12 +269,48 @@ TEST_F(VantorixTest, TypedLettersStartTheTelephoneQuickSearch) {
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "s");
 
+    // Ctrl held switches the lists to multiple selection; releasing it switches them back.
+    auto* appointments = window_->findChild<QListView*>("ApptList");
+    ASSERT_NE(appointments, nullptr);
     QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     QApplication::sendEvent(list, &ctrl);
-    EXPECT_TRUE(state_.ctrlHeld);
+    EXPECT_EQ(appointments->selectionMode(), QAbstractItemView::ExtendedSelection);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
     QApplication::sendEvent(list, &release);
-    EXPECT_FALSE(state_.ctrlHeld);
+    EXPECT_EQ(appointments->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// Ctrl+P (or Ctrl+B) opens a dialog, which takes the release of Ctrl: afterwards ">" must move
+// the lists with the grid and a plain drop must move, as no key is held any more.
+TEST_F(VantorixTest, ACtrlShortcutWhoseDialogTookTheReleaseLeavesNoCtrlBehind) {
+    Start();
+    window_->show();
+    const QString key = WriteAppt(Appointment(QDate(1996, 2, 1), "09:00 AM", "Dentist"));
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(Widget("ApptList"), &ctrl);
+    Action("mnuPreferences")->trigger();  // closed by the script at once, as by Cancel
+    ASSERT_EQ(host.ShownDialogs().size(), 1);
+    host.SetKeyboardModifiers(Qt::NoModifier);
+
+    window_->findChild<QPushButton*>("NextMonth")->click();
+    EXPECT_EQ(state_.selected, QDate(1996, 2, 1));
+    EXPECT_EQ(window_->dayPanes()->appointmentPane()->Caption(),
+              "Appointments for Thursday February 01, 1996");
+    EXPECT_EQ(window_->findChild<QListView*>("ApptList")->model()->rowCount(), 1);
+
+    // The appointment dropped on the 9th without Ctrl moves.
+    MonthGrid* grid = window_->dayPanes()->monthPane()->grid();
+    QMimeData data;
+    data.setData(QString::fromLatin1(kDragMimeType), DragItem{kApptTag, key, ""}.Encode());
+    const QPointF onThe9th = grid->CellRect(window_->dayPanes()->monthPane()->CellOfDay(9)).center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(onThe9th.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+    QDropEvent drop(onThe9th, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    host.ClearRecords();
+    host.QueueAnswer(Answer::Ok);
+    QApplication::sendEvent(grid, &drop);
+    EXPECT_EQ(host.MessageTexts(), QStringList{"Moving Dentist to February 09, 1996"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -71,6 +72,9 @@ class Host {
     }
 
     virtual QDateTime Now() const = 0;
+    // The modifier keys held at this moment. Read where they matter, never kept from key
+    // events: a dialog can swallow a key's release. None where there is no keyboard.
+    virtual Qt::KeyboardModifiers KeyboardModifiers() const { return Qt::NoModifier; }
     virtual void Beep() = 0;
     // Plays a wave file; false when it cannot be played.
     virtual bool PlaySound(const QString& file) = 0;

@@ -63,6 +63,8 @@ class ScriptedHost : public Host {
     // Runs on every ProcessEvents(): lets a test act "while the program waits".
     void OnProcessEvents(std::function<void()> action) { onProcessEvents_ = std::move(action); }
     void SetStartProgramResult(bool ok) { startProgramResult_ = ok; }
+    // The keys a test holds down (Ctrl to browse or copy).
+    void SetKeyboardModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
 
     Answer Message(const QString& text, int style, const QString& title) override;
     std::optional<QString> Input(const QString& prompt, const QString& title,
@@ -71,6 +73,7 @@ class ScriptedHost : public Host {
     void SetPointer(Pointer pointer) override { pointers_.push_back(pointer); }
     void ProcessEvents() override;
     QDateTime Now() const override { return now_; }
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return modifiers_; }
     void Beep() override { ++beeps_; }
     bool PlaySound(const QString& file) override;
     bool StartProgram(const QString& program, const QStringList& arguments,
@@ -93,6 +96,7 @@ class ScriptedHost : public Host {
     QString clipboard_;
     QDateTime now_ = QDateTime(QDate(1996, 1, 5), QTime(10, 30));
     std::function<void()> onProcessEvents_;
+    Qt::KeyboardModifiers modifiers_ = Qt::NoModifier;
     int unanswered_ = 0;
     int processEventsCalls_ = 0;
     int beeps_ = 0;

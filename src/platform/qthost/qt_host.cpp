@@ -116,6 +116,10 @@ void QtHost::ProcessEventsFor(int milliseconds) {
 
 QDateTime QtHost::Now() const { return QDateTime::currentDateTime(); }
 
+Qt::KeyboardModifiers QtHost::KeyboardModifiers() const {
+    return QGuiApplication::keyboardModifiers();
+}
+
 void QtHost::Beep() { QApplication::beep(); }
 
 bool QtHost::PlaySound(const QString& file) {

@@ -22,6 +22,7 @@ class QtHost : public Host {
     void ProcessEvents() override;
     void ProcessEventsFor(int milliseconds) override;
     QDateTime Now() const override;
+    Qt::KeyboardModifiers KeyboardModifiers() const override;
     void Beep() override;
     bool PlaySound(const QString& file) override;
     bool StartProgram(const QString& program, const QStringList& arguments,

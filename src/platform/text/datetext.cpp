@@ -633,6 +633,18 @@ QString FormatDate(const QDate& date, const QString& format) {
     return FormatSerial(SerialFromDate(date), format);
 }
 
+QString ShownTime(const QTime& time, int timeStyle) {
+    if (!time.isValid()) return {};
+    return FormatSerial(SerialFromTime(time), timeStyle == 1 ? QStringLiteral("Short Time")
+                                                             : QStringLiteral("Medium Time"));
+}
+
+QString ShownTimeText(const QString& storedTime, int timeStyle) {
+    const std::optional<ParsedDateTime> parsed = ParseDateTime(storedTime);
+    if (!parsed || !parsed->time || parsed->date) return storedTime;
+    return ShownTime(*parsed->time, timeStyle);
+}
+
 QString FormatNumber(double value, const QString& format) {
     if (!std::isfinite(value)) return {};
     const auto isPlaceholder = [](QChar c) {

@@ -39,6 +39,13 @@ QDateTime DateTimeFromSerial(double serial);
 QString FormatSerial(double serial, const QString& format);
 QString FormatDate(const QDate& date, const QString& format);
 
+// A time of day as the clock setting (`Time-Style`) shows it: "Short Time" (18:00) for the
+// 24-hour style 1, "Medium Time" (06:00 PM) for any other.
+QString ShownTime(const QTime& time, int timeStyle);
+// A stored time text, whichever style wrote it ("06:00 PM" or "18:00:00"), as ShownTime shows
+// it; a text that is no time of day is shown as it stands.
+QString ShownTimeText(const QString& storedTime, int timeStyle);
+
 // Format(value, fmt) for the numeric formats: "0" and "00000" (zero-padded digits), "#", "##",
 // "###", "#####" (digits without padding), "00000.00000", ".00000", "##.00" (fixed decimals,
 // rounded half away from zero). A format with no digit before its point prints no leading zero
