@@ -3,21 +3,17 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QVariant>
 
 namespace oravel {
 
 namespace {
 
-constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
-
 int IndexOf(DdeItem item) { return static_cast<int>(item); }
 
-QDBusMessage PropertyCall(const QString& serviceName, const char* method) {
-    return QDBusMessage::createMethodCall(serviceName, QString::fromLatin1(kDdeObjectPath),
-                                          QString::fromLatin1(kPropertiesInterface),
-                                          QString::fromLatin1(method));
+// What a client is told of an outcome: its status and the messages about it.
+QString StatusOf(const DdeOutcome& outcome) {
+    return outcome.accepted ? QString::fromLatin1(kDdeStatusOk) : outcome.message;
 }
 
 // The reason a call failed, in words a user of the command line understands.
@@ -66,7 +62,8 @@ bool DdeService::Register(const QDBusConnection& connection, const QString& serv
                     bus.lastError().message());
     }
     if (!bus.registerObject(QString::fromLatin1(kDdeObjectPath), this,
-                            QDBusConnection::ExportAllProperties)) {
+                            QDBusConnection::ExportAllProperties |
+                                QDBusConnection::ExportScriptableSlots)) {
         return fail(QStringLiteral("The object path / is taken on this connection."));
     }
     if (!bus.registerService(serviceName)) {
@@ -87,14 +84,35 @@ void DdeService::Unregister() {
     registered_ = false;
 }
 
-void DdeService::Poke(DdeItem item, const QString& text) {
+DdeOutcome DdeService::CarryOut(DdeItem item, const QString& text) {
     const int index = IndexOf(item);
     items_[index] = text;
-    if (text.isEmpty()) return;
+    // An empty text does nothing (a search's gives the last result back).
     const DdeOutcome outcome = requests_.Run(item, text);
+    if (text.isEmpty()) return outcome;
     items_[index].clear();
-    status_ = outcome.accepted ? QString::fromLatin1(kDdeStatusOk) : outcome.message;
+    status_ = StatusOf(outcome);
     emit requestDone(DdeItemName(item), outcome.accepted, outcome.message);
+    return outcome;
+}
+
+QString DdeService::Request(const QString& item, const QString& text, QStringList& messages,
+                            QString& result) {
+    messages.clear();
+    result.clear();
+    DdeItem which = DdeItem::ADDE;
+    if (!DdeItemFromName(item, which)) {
+        const QString refusal =
+            QStringLiteral("There is no item \"%1\": ADDE, TDDE, PDDE or SearchDDE.").arg(item);
+        messages << refusal;
+        return refusal;
+    }
+    // Everything below comes from this request's own outcome, never from the properties a
+    // request of another client may have changed meanwhile.
+    const DdeOutcome outcome = CarryOut(which, text);
+    if (!outcome.message.isEmpty()) messages << outcome.message;
+    if (which == DdeItem::SearchDDE) result = outcome.result;
+    return StatusOf(outcome);
 }
 
 DdeReply SendDdeRequest(const QDBusConnection& connection, const QString& serviceName, DdeItem item,
@@ -106,26 +124,21 @@ DdeReply SendDdeRequest(const QDBusConnection& connection, const QString& servic
             QStringLiteral("Not connected to the session bus: ") + bus.lastError().message();
         return reply;
     }
-    QDBusMessage set = PropertyCall(serviceName, "Set");
-    set << QString::fromLatin1(kDdeInterface) << DdeItemName(item)
-        << QVariant::fromValue(QDBusVariant(text));
-    const QDBusMessage setReply = bus.call(set, QDBus::BlockWithGui, timeoutMs);
-    if (setReply.type() != QDBusMessage::ReplyMessage) {
-        reply.error = CallError(setReply, serviceName);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        serviceName, QString::fromLatin1(kDdeObjectPath), QString::fromLatin1(kDdeInterface),
+        QStringLiteral("Request"));
+    call << DdeItemName(item) << text;
+    const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, timeoutMs);
+    const QList<QVariant> values = answer.arguments();
+    if (answer.type() != QDBusMessage::ReplyMessage || values.size() != 3) {
+        reply.error = answer.type() == QDBusMessage::ReplyMessage
+                          ? QStringLiteral("The program gave an answer of the wrong form.")
+                          : CallError(answer, serviceName);
         return reply;
     }
-    auto get = [&](const char* property, QString& value) {
-        QDBusMessage call = PropertyCall(serviceName, "Get");
-        call << QString::fromLatin1(kDdeInterface) << QString::fromLatin1(property);
-        const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, timeoutMs);
-        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) {
-            reply.error = CallError(answer, serviceName);
-            return false;
-        }
-        value = answer.arguments().first().value<QDBusVariant>().variant().toString();
-        return true;
-    };
-    if (!get("Status", reply.status) || !get(kResultItem, reply.result)) return reply;
+    reply.status = values[0].toString();
+    reply.messages = values[1].toStringList();
+    reply.result = values[2].toString();
     reply.delivered = true;
     return reply;
 }

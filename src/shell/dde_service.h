@@ -1,7 +1,14 @@
 #pragma once
 // The running program's request interface on the D-Bus session bus: service "org.oravel." +
-// the application name (org.oravel.Oravel), object "/", interface org.oravel.Oravel. Its
-// properties are the items of the old add and search protocol:
+// the application name (org.oravel.Oravel), object "/", interface org.oravel.Oravel.
+//
+//   Request(item, text) -> (status, messages, result)
+//                                carries one request out and answers in the same reply:
+//                                "OK" or why it was refused, the messages about it, and a
+//                                search's result. Several clients at once each get their own.
+//
+// The properties are the items of the old add and search protocol, kept for clients that
+// use it:
 //
 //   ADDE, TDDE, PDDE, SearchDDE  read/write: setting a non-empty text runs the request; the
 //                                item reads empty again once it is done (the Set call returns
@@ -9,11 +16,14 @@
 //   ResultDDE                    read: the result of the last search
 //   Status                       read: "OK" when the last request was carried out, else why not
 //
+// Status and ResultDDE belong to the last request of any client, so a client that reads them
+// after its Set may read another client's answer; Request has no such race.
 // The protocol and examples are in docs/scripting.md.
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "shell/dde_requests.h"
 
@@ -31,14 +41,15 @@ QString DdeServiceName(const QString& applicationName = QStringLiteral("Oravel")
 struct DdeReply {
     bool delivered = false;  // false: the program could not be reached (see `error`)
     QString error;           // why not: no such service, timeout, ...
-    QString status;          // the Status after the request: "OK" or why it was refused
-    QString result;          // ResultDDE after the request
+    QString status;          // "OK", or why the request was refused
+    QStringList messages;    // the messages about the request
+    QString result;          // a search's result
     bool Accepted() const { return delivered && status == QLatin1String("OK"); }
 };
 
-// Sets `item` to `text` on the service, then reads Status and ResultDDE back. Waits up to
-// `timeoutMs` for each answer, letting events run meanwhile (the program may be showing a
-// message about the request).
+// Carries `text` out as `item` through the service's Request method. Waits up to `timeoutMs`
+// for the answer, letting events run meanwhile (the program may be showing a message about
+// the request).
 DdeReply SendDdeRequest(const QDBusConnection& connection, const QString& serviceName, DdeItem item,
                         const QString& text, int timeoutMs = 600000);
 
@@ -65,7 +76,7 @@ class DdeService : public QObject {
     bool Registered() const { return registered_; }
 
     // Runs a request as a client's Set would (the running program's own callers use it too).
-    void Poke(DdeItem item, const QString& text);
+    void Poke(DdeItem item, const QString& text) { (void)CarryOut(item, text); }
 
     QString adde() const { return items_[0]; }
     QString tdde() const { return items_[1]; }
@@ -78,11 +89,19 @@ class DdeService : public QObject {
     void setPdde(const QString& text) { Poke(DdeItem::PDDE, text); }
     void setSearchDde(const QString& text) { Poke(DdeItem::SearchDDE, text); }
 
+  public slots:
+    // The method of the interface: `item` by its name, the answer in the same reply. The
+    // status is "OK" or why the request was refused; `messages` are the texts about it.
+    Q_SCRIPTABLE QString Request(const QString& item, const QString& text, QStringList& messages,
+                                 QString& result);
+
   signals:
     // After every request: the item's name, whether it was carried out, and why not.
     void requestDone(const QString& item, bool accepted, const QString& message);
 
   private:
+    DdeOutcome CarryOut(DdeItem item, const QString& text);
+
     DdeRequests& requests_;
     QString items_[4];
     QString status_;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUuid>
+#include <optional>
 
 #include "platform/text/datetext.h"
 #include "shell/day_lists.h"
@@ -66,6 +67,13 @@ QString CliPath() {
     return QCoreApplication::applicationDirPath() + "/../src/app/oravel-cli";
 }
 
+// The second program of the locking tests.
+QString PeerPath() {
+    const QString fromEnvironment = qEnvironmentVariable("ORAVEL_TEST_HELPER");
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return QCoreApplication::applicationDirPath() + "/oravel_isam_peer";
+}
+
 class DdeServiceTest : public test::CalendarSetTest {
   protected:
     void SetUp() override {
@@ -82,9 +90,11 @@ class DdeServiceTest : public test::CalendarSetTest {
         ASSERT_TRUE(client.isConnected());
     }
 
-    // Runs a program on the test's bus while this process keeps serving it.
+    // Runs a program on the test's bus while this process keeps serving it. `input` goes to
+    // its standard input, then after `pauseMs` `later` does, as from a slow pipe.
     ProcessResult Run(const QString& program, const QStringList& arguments,
-                      const QByteArray& input = {}) {
+                      const QByteArray& input = {}, const QByteArray& later = {},
+                      int pauseMs = 0) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
@@ -100,7 +110,14 @@ class DdeServiceTest : public test::CalendarSetTest {
         process.start(program, arguments);
         if (!input.isNull()) {
             process.write(input);
-            process.closeWriteChannel();
+            if (later.isNull()) {
+                process.closeWriteChannel();
+            } else {
+                QTimer::singleShot(pauseMs, &process, [&process, later] {
+                    process.write(later);
+                    process.closeWriteChannel();
+                });
+            }
         }
         loop.exec();
         ProcessResult run;
@@ -208,8 +225,9 @@ TEST_F(DdeServiceTest, NameTakenAndNobodyThere) {
 
 class CliTest : public DdeServiceTest {
   protected:
-    ProcessResult Cli(const QStringList& arguments, const QByteArray& input = {}) {
-        return Run(CliPath(), arguments, input);
+    ProcessResult Cli(const QStringList& arguments, const QByteArray& input = {},
+                      const QByteArray& later = {}, int pauseMs = 0) {
+        return Run(CliPath(), arguments, input, later, pauseMs);
     }
 
     void SetUp() override {
@@ -302,6 +320,160 @@ TEST_F(CliTest, AProtectedSetNeedsItsPassword) {
     run = Cli({"--data-dir", set, "--password", "SECRET", "TDDE", "1996-01-05|Call Bob|A||||||"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(RecordCount(files.todo), 1);
+}
+
+// Standard input is read to its end, however slowly it comes: a request cut short at what the
+// pipe held first would lose its write mode and replace the meeting.
+TEST_F(CliTest, AStandardInputThatComesSlowlyIsReadToItsEnd) {
+    service->Unregister();
+    ApptRecord meeting = Appointment(QDate(2031, 5, 6), "11:00 AM", "Board meeting");
+    const QString key = WriteAppt(meeting);
+    const QString set = dir.path();
+    ProcessResult run = Cli({"--data-dir", set, "ADDE", "-"}, "1|2031-05-06|11:00||Dentist|",
+                            "Bring the form||||||1|", 500);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("You already have an appointment on: May 06, 2031 at 11:00 AM"))
+        << run.err.toStdString();
+    ApptRecord stored;
+    ASSERT_EQ(ReadAppt(files, key, stored), isam::code::Ok);
+    EXPECT_EQ(stored.Description, "Board meeting");
+
+    // A batch line split by the pause is one line too.
+    run = Cli({"--data-dir", set, "--batch", "-"}, "TDDE\t2031-05-06|Call", " Bob|A||||||\n",
+              500);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    TodoRecord todo;
+    EXPECT_EQ(ReadToDo(files, "A - Call Bob\tMay 06, 2031", todo), isam::code::Ok);
+
+    // More than a request may hold is wrong use, and nothing is carried out.
+    run = Cli({"--data-dir", set, "TDDE", "-"},
+              "2031-05-07|" + QByteArray(kMaxRequestLength, 'x') + "|A||||||");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("longer than 262,144 characters")) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.todo), 1);
+}
+
+// Each client gets the answer to its own request, even when another client's request is
+// carried out between the request and its answer.
+TEST_F(CliTest, EachClientGetsTheAnswerToItsOwnRequest) {
+    WriteAppt(Appointment(QDate(1996, 1, 5), "10:00 AM", "Taken"));
+    const QString taken = "1|1/5/96|10:00 AM||Mine|||||||1|";
+    const QString refusal = "You already have an appointment on: January 05, 1996 at 10:00 AM";
+    struct Case {
+        QString mine, other;
+        int exitCode;
+        bool otherAccepted;
+    };
+    const Case cases[] = {
+        {taken, "1|1/6/96|9:00 AM||Other|||||||1|", 1, true},
+        {"1|1/7/96|9:00 AM||Mine|||||||1|", taken, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mine.toStdString());
+        QDBusConnection other = bus.Connect();
+        std::optional<DdeReply> otherReply;
+        // The moment the first request is done, before its client has its answer, another
+        // client's request comes in and is carried out.
+        const QMetaObject::Connection hook =
+            QObject::connect(service.get(), &DdeService::requestDone, [&] {
+                if (otherReply) return;
+                otherReply = DdeReply{};
+                *otherReply = SendDdeRequest(other, DdeServiceName(), DdeItem::ADDE, c.other, 20000);
+            });
+        const ProcessResult run = Cli({"ADDE", c.mine});
+        QObject::disconnect(hook);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(refusal), c.exitCode == 1) << run.err.toStdString();
+        ASSERT_TRUE(otherReply && otherReply->delivered);
+        EXPECT_EQ(otherReply->Accepted(), c.otherAccepted) << otherReply->status.toStdString();
+        EXPECT_EQ(otherReply->messages, c.otherAccepted ? QStringList() : QStringList{refusal});
+    }
+    EXPECT_EQ(RecordCount(files.appt), 3);
+}
+
+// A file set another program is writing is waited for, said, and given up after --wait.
+TEST_F(CliTest, AWriteLockOfAnotherProgramIsWaitedForAndGivenUp) {
+    service->Unregister();
+    QProcess holder;
+    holder.start(PeerPath(),
+                 {"hold-write", dir.path() + "/appt"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.readLine().startsWith("ready"));
+    const QString request = "1|1/5/96|9:00 AM||Waiting|||||||1|";
+    ProcessResult run = Cli({"--data-dir", dir.path(), "--wait", "3", "ADDE", request});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Waiting for another program to finish writing"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Gave up after 3 seconds")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("appt.isd")) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.appt), 0);
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    run = Cli({"--data-dir", dir.path(), "--wait", "3", "ADDE", request});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.appt), 1);
+    EXPECT_EQ(Cli({"--wait", "3", "ADDE", request}).exitCode, 2);  // --wait needs --data-dir
+}
+
+TEST_F(CliTest, ARequestStartingWithADashFollowsADoubleDash) {
+    service->Unregister();
+    const QString listing = "-Dash Ltd" + QString(34, u'|');
+    ProcessResult run = Cli({"--data-dir", dir.path(), "PDDE", listing});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("put -- before")) << run.err.toStdString();
+    run = Cli({"--data-dir", dir.path(), "PDDE", "--", listing});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    PhoneRecord stored;
+    EXPECT_TRUE(GetPhone("-Dash Ltd", stored));
+}
+
+TEST_F(CliTest, ABatchCarriesOutOneRequestALine) {
+    const QByteArray lines =
+        "ADDE\t1|1/5/96|9:00 AM||First|||||||1|\n"
+        "# a comment, and a blank line below\n"
+        "\n"
+        "ADDE 1|1/5/96|9:00 AM||Again|||||||1|\n"
+        "TDDE\t1/5/96|Call Bob|A|notes\twith a tab||||||\r\n"
+        "BOGUS\tx|\n"
+        "SearchDDE\tA|0|first|1|5|\n"
+        "SearchDDE A|0|nothing|1|5|";  // the last line needs no line break
+    const QString file = dir.path() + "/requests.txt";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines);
+    out.close();
+    service->Unregister();
+    ProcessResult run =
+        Cli({"--data-dir", dir.path(), "--batch", file, "--commit-every", "2"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        "line 4: You already have an appointment on: January 05, 1996 at 09:00 AM"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("line 6: \"BOGUS\" is not an item")) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("oravel-cli: line "), 2) << run.err.toStdString();
+    EXPECT_EQ(run.out, "|First\r\n0\n");
+    EXPECT_EQ(RecordCount(files.appt), 1);
+    TodoRecord todo;
+    ASSERT_EQ(ReadToDo(files, "A - Call Bob\tJanuary 05, 1996", todo), isam::code::Ok);
+    EXPECT_EQ(todo.Notes, "notes\twith a tab");
+
+    // The same form to the running program; all carried out is status 0.
+    ASSERT_TRUE(service->Register(bus.Connect(), DdeServiceName()));
+    run = Cli({"--batch", "-"}, "TDDE\t1/6/96|Call Ann|B||||||\nSearchDDE\tT|2|ann|1|2|\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "|Call Ann\r\n");
+    run = Cli({"--batch", "-"}, "TDDE\t1/7/96|Call Max|B||||||\nADDE\t1|someday|9:00|||||||||\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("line 2: Field 2 (date) is not a date")) << run.err.toStdString();
+    EXPECT_EQ(RecordCount(files.todo), 3);
+
+    for (const QStringList& wrong :
+         {QStringList{"--batch", "-", "ADDE", "1|1/5/96|9:00||||||||||"},
+          QStringList{"--data-dir", dir.path(), "--batch", "-", "--commit-every", "0"},
+          QStringList{"--batch", dir.path() + "/missing.txt"}}) {
+        EXPECT_EQ(Cli(wrong, "").exitCode, 2) << wrong.join(' ').toStdString();
+    }
 }
 
 }  // namespace

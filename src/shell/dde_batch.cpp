@@ -1,0 +1,198 @@
+#include "shell/dde_batch.h"
+
+namespace oravel {
+
+namespace code = isam::code;
+
+// --- RequestEngine ------------------------------------------------------------------------------
+
+int RequestEngine::Watch(isam::Handle handle, int result) {
+    if (result == code::Busy) {
+        isam::FileInfo info;
+        busy_ = inner_.VmxInfo(handle, info) == code::Ok && !info.Path.isEmpty()
+                    ? info.Path
+                    : names_.value(handle);
+    }
+    return result;
+}
+
+int RequestEngine::Written(isam::Handle handle, int result) {
+    if (defer_ && result == code::Ok) unsynced_.insert(handle);
+    return Watch(handle, result);
+}
+
+int RequestEngine::Sync() {
+    int first = code::Ok;
+    for (const isam::Handle h : std::as_const(unsynced_)) {
+        const int c = inner_.VMXFlush(h);
+        if (c != code::Ok && first == code::Ok) first = c;
+    }
+    unsynced_.clear();
+    return first;
+}
+
+int RequestEngine::VMXCreate(const QString& name, int keySize, int blockSize, int reserved1,
+                             int reserved2, const QString& format) {
+    return inner_.VMXCreate(name, keySize, blockSize, reserved1, reserved2, format);
+}
+
+int RequestEngine::VMXOpen(const QString& name, int reserved, int mode, isam::Handle& handle) {
+    const int result = inner_.VMXOpen(name, reserved, mode, handle);
+    if (result == code::Ok) names_.insert(handle, name);
+    if (result == code::Busy) busy_ = name;
+    return result;
+}
+
+int RequestEngine::VMXClose(isam::Handle handle) {
+    // A set closed is synced as it would be without the batch.
+    if (unsynced_.remove(handle)) inner_.VMXFlush(handle);
+    names_.remove(handle);
+    return inner_.VMXClose(handle);
+}
+
+int RequestEngine::VmxKill(const QString& name) { return inner_.VmxKill(name); }
+
+int RequestEngine::VMXGet(isam::Handle handle, int index, int operation, const QString& searchKey,
+                          QString& foundIndexKey, QString& foundPrimaryKey, isam::Fields& record) {
+    return Watch(handle, inner_.VMXGet(handle, index, operation, searchKey, foundIndexKey,
+                                       foundPrimaryKey, record));
+}
+
+int RequestEngine::VMXPut(isam::Handle handle, const QString& key, const isam::Fields& record,
+                          int putMode) {
+    return Written(handle, inner_.VMXPut(handle, key, record, putMode));
+}
+
+int RequestEngine::VMXPutMany(isam::Handle handle, const QList<isam::PutItem>& items,
+                              QList<int>& codes, isam::Durability durability) {
+    if (defer_) durability = isam::Durability::AtFlush;
+    return Written(handle, inner_.VMXPutMany(handle, items, codes, durability));
+}
+
+int RequestEngine::VMXDelete(isam::Handle handle, const QString& key) {
+    return Written(handle, inner_.VMXDelete(handle, key));
+}
+
+int RequestEngine::VMXFlush(isam::Handle handle) {
+    if (defer_) {
+        unsynced_.insert(handle);
+        return code::Ok;
+    }
+    return Watch(handle, inner_.VMXFlush(handle));
+}
+
+int RequestEngine::VmxBof(isam::Handle handle, int reserved) {
+    return Watch(handle, inner_.VmxBof(handle, reserved));
+}
+
+int RequestEngine::VmxEOF(isam::Handle handle, int reserved) {
+    return Watch(handle, inner_.VmxEOF(handle, reserved));
+}
+
+int RequestEngine::VmxInfo(isam::Handle handle, isam::FileInfo& info) {
+    return inner_.VmxInfo(handle, info);
+}
+
+int RequestEngine::VMXReadNote(isam::Handle handle, const QString& name, QString& value) {
+    return Watch(handle, inner_.VMXReadNote(handle, name, value));
+}
+
+int RequestEngine::VMXWriteNote(isam::Handle handle, const QString& name, const QString& value) {
+    return Written(handle, inner_.VMXWriteNote(handle, name, value));
+}
+
+bool RequestEngine::FileSetExists(const QString& name) { return inner_.FileSetExists(name); }
+
+int RequestEngine::RenameFileSet(const QString& from, const QString& to) {
+    return inner_.RenameFileSet(from, to);
+}
+
+int RequestEngine::ReplaceFileSet(const QString& from, const QString& to) {
+    return inner_.ReplaceFileSet(from, to);
+}
+
+QStringList RequestEngine::FileSetFiles(const QString& name) { return inner_.FileSetFiles(name); }
+
+// --- Batch lines --------------------------------------------------------------------------------
+
+bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& skip,
+                    QString& error) {
+    skip = line.trimmed().isEmpty() || line.startsWith(u'#');
+    if (skip) return true;
+    // The item ends at the first tab or blank; everything after that one character is the
+    // request, tabs and blanks included.
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != u'\t' && line[end] != u' ') ++end;
+    const QString name = line.left(end);
+    if (!DdeItemFromName(name, item)) {
+        error = QStringLiteral("\"%1\" is not an item: a line starts with ADDE, TDDE, PDDE or "
+                               "SearchDDE, then a tab or a blank, then the request.")
+                    .arg(name.left(40));
+        return false;
+    }
+    text = line.mid(end + 1);
+    // Lines of a file written on another system end with CR LF.
+    if (text.endsWith(u'\r')) text.chop(1);
+    if (text.isEmpty()) {
+        error = QStringLiteral("The request is empty.");
+        return false;
+    }
+    return true;
+}
+
+static_assert(kMaxRequestLength == 262144, "the message below names the limit");
+
+QString RequestTooLongMessage() {
+    return QStringLiteral("The request is longer than 262,144 characters.");
+}
+
+// --- DdeBatch -----------------------------------------------------------------------------------
+
+DdeBatch::DdeBatch(Runner run, Committer commit, int commitEvery, Report report)
+    : run_(std::move(run)),
+      commit_(std::move(commit)),
+      commitEvery_(commitEvery < 1 ? 1 : commitEvery),
+      report_(std::move(report)) {}
+
+bool DdeBatch::Line(const QByteArray& bytes) {
+    ++line_;
+    DdeItem item = DdeItem::ADDE;
+    QString text, error;
+    bool skip = false;
+    if (!ParseBatchLine(QString::fromUtf8(bytes), item, text, skip, error)) {
+        ++refused_;
+        if (report_.refused) report_.refused(line_, error, false);
+        return true;
+    }
+    if (skip) return true;
+    if (report_.starting) report_.starting(line_);
+    const DdeOutcome outcome = run_(item, text);
+    if (outcome.accepted) {
+        ++done_;
+        if (item == DdeItem::SearchDDE && report_.result) report_.result(line_, outcome.result);
+    } else {
+        ++refused_;
+        if (report_.refused) report_.refused(line_, outcome.message, outcome.shown);
+    }
+    if (++sinceCommit_ >= commitEvery_) return Commit();
+    return true;
+}
+
+void DdeBatch::LineTooLong() {
+    ++line_;
+    ++refused_;
+    if (report_.refused) {
+        report_.refused(line_, RequestTooLongMessage(), false);
+    }
+}
+
+bool DdeBatch::Commit() {
+    sinceCommit_ = 0;
+    const int c = commit_ ? commit_() : code::Ok;
+    if (c != code::Ok && failed_ == code::Ok) failed_ = c;
+    return c == code::Ok;
+}
+
+bool DdeBatch::Finish() { return Commit() && failed_ == code::Ok; }
+
+}  // namespace oravel

@@ -1,0 +1,125 @@
+#pragma once
+// Many requests in one run (oravel-cli --batch): one request a line, as "ITEM<TAB>REQUEST" or
+// "ITEM REQUEST", carried out in order through the same request logic as a single one, with
+// the writes made durable every so many requests instead of after each one. Refusals are
+// reported by line number; search results are handed on in order.
+//
+// Also here: the engine such runs use, which passes every call on to the real one, remembers
+// which file set last answered busy (for the message about a wait) and, in a batch, leaves the
+// disk syncs of the writes to the batch.
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+#include "platform/isam/isam.h"
+#include "shell/dde_requests.h"
+
+namespace oravel {
+
+// Requests carried out between two syncs of a batch, unless told otherwise.
+inline constexpr int kDefaultCommitEvery = 1000;
+
+class RequestEngine : public isam::Engine {
+  public:
+    explicit RequestEngine(isam::Engine& inner) : inner_(inner) {}
+
+    // While deferring, writes are committed as usual (each request stays all or nothing and
+    // is seen by other programs at once) but synced to disk only by Sync().
+    void SetDeferSync(bool defer) { defer_ = defer; }
+    // Syncs every file set written since the last sync; the first failing code, else 0.
+    int Sync();
+    // The file set (its database file, or the name of a set being opened) that answered busy
+    // last; empty when none has.
+    const QString& BusyFileSet() const { return busy_; }
+
+    int VMXCreate(const QString& name, int keySize, int blockSize, int reserved1, int reserved2,
+                  const QString& format) override;
+    int VMXOpen(const QString& name, int reserved, int mode, isam::Handle& handle) override;
+    int VMXClose(isam::Handle handle) override;
+    int VmxKill(const QString& name) override;
+    int VMXGet(isam::Handle handle, int index, int operation, const QString& searchKey,
+               QString& foundIndexKey, QString& foundPrimaryKey, isam::Fields& record) override;
+    int VMXPut(isam::Handle handle, const QString& key, const isam::Fields& record,
+               int putMode) override;
+    int VMXPutMany(isam::Handle handle, const QList<isam::PutItem>& items, QList<int>& codes,
+                   isam::Durability durability = isam::Durability::Now) override;
+    int VMXDelete(isam::Handle handle, const QString& key) override;
+    int VMXFlush(isam::Handle handle) override;
+    int VmxBof(isam::Handle handle, int reserved = 0) override;
+    int VmxEOF(isam::Handle handle, int reserved = 0) override;
+    int VmxInfo(isam::Handle handle, isam::FileInfo& info) override;
+    int VMXReadNote(isam::Handle handle, const QString& name, QString& value) override;
+    int VMXWriteNote(isam::Handle handle, const QString& name, const QString& value) override;
+    bool FileSetExists(const QString& name) override;
+    int RenameFileSet(const QString& from, const QString& to) override;
+    int ReplaceFileSet(const QString& from, const QString& to) override;
+    QStringList FileSetFiles(const QString& name) override;
+
+  private:
+    // Notes a busy answer of `handle` and passes `result` on.
+    int Watch(isam::Handle handle, int result);
+    // A write through `handle` answered `result`: remembered for Sync() while deferring.
+    int Written(isam::Handle handle, int result);
+
+    isam::Engine& inner_;
+    bool defer_ = false;
+    QSet<isam::Handle> unsynced_;
+    QHash<isam::Handle, QString> names_;
+    QString busy_;
+};
+
+// The item and request of one batch line. False, with the reason in `error`, for a line that
+// names no item; `skip` is set for a blank line or a "#" comment.
+bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& skip,
+                    QString& error);
+
+// The refusal of a request longer than kMaxRequestLength.
+QString RequestTooLongMessage();
+
+class DdeBatch {
+  public:
+    // Carries out one request; the outcome as DdeRequests::Run gives it.
+    using Runner = std::function<DdeOutcome(DdeItem item, const QString& text)>;
+    // Makes everything carried out so far durable; the engine's code.
+    using Committer = std::function<int()>;
+    struct Report {
+        std::function<void(qint64 line)> starting;  // before each request is carried out
+        // A refused line; `shown` when its message reached the user already.
+        std::function<void(qint64 line, const QString& message, bool shown)> refused;
+        std::function<void(qint64 line, const QString& result)> result;  // a search's result
+    };
+
+    DdeBatch(Runner run, Committer commit, int commitEvery, Report report);
+
+    // Carries out the next line (its bytes, UTF-8, without the line break). False when the
+    // batch must stop: a sync failed (see FailedCode()).
+    bool Line(const QByteArray& bytes);
+    // The next line was longer than any request may be: refused, and skipped.
+    void LineTooLong();
+    // Syncs what is left. False when it failed.
+    bool Finish();
+
+    qint64 Lines() const { return line_; }
+    qint64 Done() const { return done_; }
+    qint64 Refused() const { return refused_; }
+    // The code of a failed sync, else 0.
+    int FailedCode() const { return failed_; }
+
+  private:
+    bool Commit();
+
+    Runner run_;
+    Committer commit_;
+    int commitEvery_;
+    Report report_;
+    qint64 line_ = 0;
+    qint64 done_ = 0;
+    qint64 refused_ = 0;
+    int sinceCommit_ = 0;
+    int failed_ = 0;
+};
+
+}  // namespace oravel

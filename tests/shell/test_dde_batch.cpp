@@ -1,0 +1,164 @@
+// Many requests in one run: how batch lines are read, that every line is carried out through
+// the request logic with its refusals reported by number, and that the disk syncs of a batch
+// come every so many requests rather than after each one.
+#include <gtest/gtest.h>
+
+#include "platform/text/datetext.h"
+#include "shell/day_lists.h"
+#include "shell/dde_batch.h"
+#include "support/calendar_set.h"
+#include "support/forwarding_engine.h"
+
+namespace oravel {
+namespace {
+
+namespace code = isam::code;
+
+TEST(DdeBatchLine, ItemThenOneSeparatorThenTheRequest) {
+    struct Case {
+        QString line;
+        bool ok;
+        bool skip;
+        DdeItem item;
+        QString text;  // or a part of the error
+    };
+    const Case cases[] = {
+        {"ADDE\t1|1/5/96|9:00|", true, false, DdeItem::ADDE, "1|1/5/96|9:00|"},
+        {"TDDE 1/5/96|Call Bob|A|", true, false, DdeItem::TDDE, "1/5/96|Call Bob|A|"},
+        // Only the first separator goes: the rest, blanks and tabs, is the request.
+        {"PDDE\t  Smith|\t|", true, false, DdeItem::PDDE, "  Smith|\t|"},
+        {"SearchDDE A|0|x|1|1|\r", true, false, DdeItem::SearchDDE, "A|0|x|1|1|"},
+        {"", true, true, DdeItem::ADDE, ""},
+        {"  \t", true, true, DdeItem::ADDE, ""},
+        {"# ADDE\t1|1/5/96|9:00|", true, true, DdeItem::ADDE, ""},
+        {"adde\t1|1/5/96|9:00|", false, false, DdeItem::ADDE, "\"adde\" is not an item"},
+        {"ADDE|1|1/5/96|", false, false, DdeItem::ADDE, "is not an item"},
+        {"ADDE", false, false, DdeItem::ADDE, "The request is empty."},
+        {"ADDE\t", false, false, DdeItem::ADDE, "The request is empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        DdeItem item = DdeItem::ADDE;
+        QString text, error;
+        bool skip = false;
+        EXPECT_EQ(ParseBatchLine(c.line, item, text, skip, error), c.ok);
+        EXPECT_EQ(skip, c.skip);
+        if (!c.ok) {
+            EXPECT_TRUE(error.contains(c.text)) << error.toStdString();
+        } else if (!c.skip) {
+            EXPECT_EQ(item, c.item);
+            EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+// Counts what reaches the real engine: its syncs, and batch puts that sync at once.
+class CountingEngine : public test::ForwardingEngine {
+  public:
+    using ForwardingEngine::ForwardingEngine;
+    int VMXFlush(isam::Handle h) override {
+        ++flushes;
+        return ForwardingEngine::VMXFlush(h);
+    }
+    int VMXPutMany(isam::Handle h, const QList<isam::PutItem>& items, QList<int>& codes,
+                   isam::Durability d) override {
+        if (d == isam::Durability::Now) ++syncedPutMany;
+        return ForwardingEngine::VMXPutMany(h, items, codes, d);
+    }
+    int flushes = 0;
+    int syncedPutMany = 0;
+};
+
+class DdeBatchTest : public test::CalendarSetTest {
+  protected:
+    void SetUp() override {
+        SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_NO_FATAL_FAILURE(OpenFileSets(true));
+        batchFiles.place = files.place;
+        batchFiles.appt = files.appt;
+        batchFiles.todo = files.todo;
+        batchFiles.phone = files.phone;
+        request.SetDeferSync(true);
+    }
+
+    // Runs `lines` as a batch syncing every `commitEvery` requests; the refusals and results
+    // are kept by line.
+    DdeBatch RunLines(const QList<QByteArray>& lines, int commitEvery) {
+        DdeBatch::Report report;
+        report.refused = [this](qint64 line, const QString& message, bool) {
+            refusals << QStringLiteral("%1: %2").arg(line).arg(message);
+        };
+        report.result = [this](qint64 line, const QString& result) {
+            results << QStringLiteral("%1: %2").arg(line).arg(result);
+        };
+        DdeBatch batch([this](DdeItem item, const QString& text) { return requests.Run(item, text); },
+                       [this] { return request.Sync(); }, commitEvery, report);
+        for (const QByteArray& line : lines) EXPECT_TRUE(batch.Line(line));
+        EXPECT_TRUE(batch.Finish());
+        return batch;
+    }
+
+    CountingEngine counting{*engine};
+    RequestEngine request{counting};
+    CalendarFiles batchFiles{request, host};
+    int timeStyle = 0;
+    DdeRequests requests{batchFiles, &timeStyle, nullptr};
+    QStringList refusals;
+    QStringList results;
+};
+
+TEST_F(DdeBatchTest, EveryLineIsCarriedOutAndRefusalsAreReportedByLine) {
+    const DdeBatch batch = RunLines(
+        {
+            "ADDE\t1|1/5/96|9:00 AM||Stand-up|||||Every Day|1/7/96|1|",
+            "ADDE\t1|1/6/96|9:00 AM||Clash|||||||1|",  // taken by the series above
+            "TDDE\t1/5/96|Call Bob|A||||||",
+            "PDDE\tAcme" + QByteArray(33, '|'),
+            "PDDE\tAcme" + QByteArray(33, '|'),  // never overwritten
+            "SearchDDE\tA|5|stand|1|2|",
+            "",
+            "NOPE\tx|",
+            "SearchDDE\tW|1|acme|1|1|",
+        },
+        2);
+    EXPECT_EQ(batch.Lines(), 9);
+    EXPECT_EQ(batch.Done(), 5);
+    EXPECT_EQ(batch.Refused(), 3);
+    ASSERT_EQ(refusals.size(), 3);
+    EXPECT_EQ(refusals[0], "2: You already have an appointment on: January 06, 1996 at 09:00 AM");
+    EXPECT_TRUE(refusals[1].startsWith("5: There is already a listing named \"Acme\""))
+        << refusals[1].toStdString();
+    EXPECT_TRUE(refusals[2].startsWith("8: \"NOPE\" is not an item")) << refusals[2].toStdString();
+    EXPECT_EQ(results, (QStringList{"6: |January 05, 1996\r\n|January 06, 1996\r\n|January 07, 1996\r\n",
+                                    "9: |Acme\r\n"}));
+    EXPECT_EQ(RecordCount(files.appt), 3);
+    EXPECT_EQ(RecordCount(files.todo), 1);
+    EXPECT_EQ(RecordCount(files.phone), 1);
+}
+
+TEST_F(DdeBatchTest, WritesAreSyncedEverySoManyRequestsNotAfterEachOne) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 10; ++i) {
+        lines << "ADDE\t1|1/" + QByteArray::number(i + 1) + "/96|9:00 AM||Meeting|||||||1|";
+        lines << "PDDE\tListing " + QByteArray::number(i) + QByteArray(33, '|');
+    }
+    const DdeBatch batch = RunLines(lines, 8);
+    EXPECT_EQ(batch.Done(), 20);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+    EXPECT_EQ(counting.syncedPutMany, 0);
+    // Two file sets written, synced after lines 8 and 16 and at the end.
+    EXPECT_EQ(counting.flushes, 3 * 2);
+    EXPECT_EQ(RecordCount(files.appt), 10);
+    EXPECT_EQ(RecordCount(files.phone), 10);
+}
+
+// Without a batch every write is synced before the request is answered, as the window does.
+TEST_F(DdeBatchTest, ASingleRequestIsSyncedAtOnce) {
+    request.SetDeferSync(false);
+    const DdeOutcome outcome = requests.Run(DdeItem::ADDE, "1|1/5/96|9:00 AM||Single|||||||1|");
+    EXPECT_TRUE(outcome.accepted) << outcome.message.toStdString();
+    EXPECT_GE(counting.syncedPutMany + counting.flushes, 1);
+}
+
+}  // namespace
+}  // namespace oravel
