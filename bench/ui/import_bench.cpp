@@ -5,7 +5,8 @@
 // sides back to back, which a machine that slows down and speeds up disturbs less than a ratio
 // of medians); every other line starts with "info:" or "error:".
 //
-//   import_csv_<n>             ours as the window runs it: one durable transaction per batch of
+//   import_csv_<n>             ours as the window runs it: the count of names already listed
+//                              (none: the book is empty), then one transaction per batch of
 //                              1,024 entries, window events every 256 lines; the tool:
 //                              `.import`, which wraps the file in one transaction. Ours commits
 //                              and syncs a hundred times where the tool does it once, so the
@@ -14,6 +15,10 @@
 //                              durable once), which holds every entry in memory until the batch
 //                              is written; the tool as above. For information: the window never
 //                              imports this way.
+//   import_csv_<n>_fill_in     ours into a book that already lists every name: the count (one
+//                              keyed read a line), then filling in the mapped fields of each
+//                              stored entry (another keyed read a line); the tool as above,
+//                              which only appends. For information: a different job.
 //
 // Both sides write the same WAL journal and make their commits durable the same way: the
 // engine syncs the log after each batch, the tool runs with synchronous=FULL, whose commit syncs
@@ -92,7 +97,8 @@ double ProcessCpuMillis() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double RunOurs(const QString& dir, const QString& csvPath, int lines, int batchSize) {
+double RunOurs(const QString& dir, const QString& csvPath, int lines, int batchSize,
+               bool fillIn = false) {
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     auto engine = isam::CreateSqliteEngine();
@@ -107,7 +113,18 @@ double RunOurs(const QString& dir, const QString& csvPath, int lines, int batchS
     ImportOptions options;
     options.map = TenColumns();
     options.batchSize = batchSize;
+    if (fillIn) {
+        // Every name listed before the timed import.
+        if (ImportAsciiFile(files, files.phone, csvPath, options).written != lines)
+            Fail("cannot fill the book");
+        options.existing = ExistingNames::FillIn;
+    }
     const auto start = Clock::now();
+    // As the window does: the names already listed are counted before anything is written.
+    const ExistingCount existing = CountExistingNames(files, files.phone, csvPath, options);
+    if (existing.existing != (fillIn ? lines : 0))
+        Fail(QString("ours counted %1 listed names").arg(existing.existing));
+    if (fillIn) std::printf("info: counting the %d listed names %.1f ms\n", lines, Millis(start));
     const ImportOutcome out = ImportAsciiFile(files, files.phone, csvPath, options);
     const double ms = Millis(start);
     if (out.written != lines || !out.unreadable.isEmpty() || !out.notWritten.isEmpty())
@@ -259,15 +276,17 @@ int main(int argc, char** argv) {
         QString name;
         int batchSize;
         double target;
+        bool fillIn;
     };
-    const Mode modes[] = {{"import_csv_" + size, ImportOptions().batchSize, 2.0},
-                          {"import_csv_" + size + "_one_batch", lines, 0}};
+    const Mode modes[] = {{"import_csv_" + size, ImportOptions().batchSize, 2.0, false},
+                          {"import_csv_" + size + "_one_batch", lines, 0, false},
+                          {"import_csv_" + size + "_fill_in", ImportOptions().batchSize, 0, true}};
     for (const Mode& mode : modes) {
         std::vector<double> ours, baseline, ratios;
         for (int r = 0; r < rounds; ++r) {
             const bool oursFirst = r % 2 == 0;
             if (!oursFirst) baseline.push_back(RunBaseline(scratch + "/tool", csvPath, lines));
-            ours.push_back(RunOurs(scratch + "/ours", csvPath, lines, mode.batchSize));
+            ours.push_back(RunOurs(scratch + "/ours", csvPath, lines, mode.batchSize, mode.fillIn));
             if (oursFirst) baseline.push_back(RunBaseline(scratch + "/tool", csvPath, lines));
             ratios.push_back(ours.back() / baseline.back());
         }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/text/datetext.h"
+#include "store/record_ops.h"
 
 namespace oravel {
 
@@ -429,20 +430,31 @@ QString ImportedFields::Fill(const QStringList& fields, isam::Fields& record) co
     // A new list starts as an empty entry; a reused one only ever changes in the fields
     // below, so the others are still empty.
     if (record.size() != kPhoneFieldCount) record = ToFields(PhoneRecord{});
+    FillIn(fields, record);
+    const QString name = Name(fields);
     QVariant* out = record.data();
+    out[kName].setValue(name);
+    out[kCategories].setValue(categories_);
+    out[kDial].setValue(1);
+    return name;
+}
+
+QString ImportedFields::Name(const QStringList& fields) const {
     auto column = [&](int c) { return c >= 0 ? fields.value(c) : QString(); };
-    for (const Copy& copy : copies_) out[copy.field].setValue(column(copy.column));
     QString name = column(nameColumn_);
     if (name.isEmpty()) {
         const QString last = column(lastColumn_);
         name = last.isEmpty() ? column(companyColumn_) : last + ", " + column(firstColumn_);
     }
     // The key and the stored name are one text, so the entry is found under what it shows.
-    name = WithoutLeadingBlanks(name);
-    out[kName].setValue(name);
-    out[kCategories].setValue(categories_);
-    out[kDial].setValue(1);
-    return name;
+    return WithoutLeadingBlanks(name);
+}
+
+void ImportedFields::FillIn(const QStringList& fields, isam::Fields& record) const {
+    QVariant* out = record.data();
+    for (const Copy& copy : copies_) {
+        if (copy.field < record.size()) out[copy.field].setValue(fields.value(copy.column));
+    }
 }
 
 PhoneRecord ImportedEntry(const QStringList& fields, const ColumnMap& map,
@@ -464,18 +476,70 @@ int RecordCount(CalendarFiles& files, isam::Handle phone) {
     return rc == isam::code::Ok ? info.Record_Count : -1;
 }
 
+// Reads the records of an import one by one: the column names, when the first record holds
+// them, and blank records are passed over; events run, progress shows and Cancel is looked for
+// every `eventInterval` records. `each` gets every other record (and every unreadable one) and
+// returns false to stop; the result is false when Cancel stopped the walk.
+bool WalkImportRecords(CalendarFiles& files, AsciiReader& reader, const ImportOptions& options,
+                       const std::function<bool(AsciiReader::Status)>& each) {
+    const int interval = std::max(1, options.eventInterval);
+    bool namesPending = options.firstLineNames;
+    int sinceEvents = 0;
+    for (;;) {
+        const AsciiReader::Status status = reader.Next();
+        if (status == AsciiReader::Status::End) return true;
+        if (namesPending && status == AsciiReader::Status::Record) {
+            // The record the column list shows: what comes before it was no column names.
+            namesPending = false;
+        } else if (status == AsciiReader::Status::Unreadable || !AllEmpty(reader.Fields())) {
+            if (!each(status)) return true;
+        }
+        if (++sinceEvents >= interval) {
+            sinceEvents = 0;
+            if (options.progress) options.progress(reader.Position(), reader.Size());
+            files.host.ProcessEvents();
+            if (options.cancelRequested && options.cancelRequested()) return false;
+        }
+    }
+}
+
 }  // namespace
+
+ExistingCount CountExistingNames(CalendarFiles& files, isam::Handle phone, const QString& path,
+                                 const ImportOptions& options) {
+    ExistingCount count;
+    AsciiReader reader(options.delimiter);
+    if (!reader.Open(path)) return count;
+    count.opened = true;
+    // An empty book holds none of the names: the common first import reads nothing twice.
+    if (RecordCount(files, phone) == 0) return count;
+    const ImportedFields entries(options.map, options.categories);
+    QString indexKey;
+    QString primaryKey;
+    isam::Fields unused;
+    count.cancelled = !WalkImportRecords(files, reader, options, [&](AsciiReader::Status status) {
+        if (status != AsciiReader::Status::Record) return true;
+        const QString name = entries.Name(reader.Fields());
+        if (!name.isEmpty() && GetRecord(files, phone, 0, isam::op::Exact + isam::op::KeysOnly,
+                                         name, indexKey, primaryKey, unused) == isam::code::Ok) {
+            ++count.existing;
+        }
+        return true;
+    });
+    if (options.progress) options.progress(reader.Position(), reader.Size());
+    return count;
+}
 
 ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QString& path,
                               const ImportOptions& options) {
     ImportOutcome outcome;
+    outcome.existing = options.existing;
     AsciiReader reader(options.delimiter);
     if (!reader.Open(path)) return outcome;
     outcome.opened = true;
     const int before = RecordCount(files, phone);
 
     const int batchSize = std::max(1, options.batchSize);
-    const int interval = std::max(1, options.eventInterval);
     // The batch's items are kept from one batch to the next and overwritten in place.
     QList<isam::PutItem> batch;
     qsizetype used = 0;
@@ -483,6 +547,9 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
     QList<int> codes;
     batch.reserve(std::min(batchSize, 4096));
     const ImportedFields entries(options.map, options.categories);
+    const bool fillIn = options.existing == ExistingNames::FillIn;
+    // Filling in reads the stored entry. Lines of one name within a batch need no earlier
+    // write: each fills the same fields, so the last of them wins as if written one by one.
     auto write = [&] {
         if (used == 0) return;
         if (used < batch.size()) batch.resize(used);
@@ -496,6 +563,8 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
             const int c = rc != isam::code::Ok ? rc : codes.value(i, isam::code::IoError);
             if (c == isam::code::Ok) {
                 ++outcome.written;
+            } else if (c == isam::code::Duplicate && batch[i].putMode == isam::put::InsertOnly) {
+                outcome.skipped.push_back(batchLines[i]);
             } else {
                 outcome.notWritten.push_back({batchLines[i], DbErrorText(c)});
             }
@@ -504,36 +573,48 @@ ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QS
         batchLines.clear();
     };
 
-    int sinceEvents = 0;
-    for (;;) {
-        const AsciiReader::Status status = reader.Next();
-        if (status == AsciiReader::Status::End) break;
-        outcome.lastLine = reader.Line();
-        if (status == AsciiReader::Status::Unreadable) {
-            outcome.unreadable.push_back(reader.Line());
-        } else if (!AllEmpty(reader.Fields())) {
+    QString indexKey;
+    QString primaryKey;
+    isam::Fields stored;
+    const bool finished =
+        WalkImportRecords(files, reader, options, [&](AsciiReader::Status status) {
+            outcome.lastLine = reader.Line();
+            if (status == AsciiReader::Status::Unreadable) {
+                outcome.unreadable.push_back(reader.Line());
+                return true;
+            }
+            const QStringList& fields = reader.Fields();
+            bool filled = false;
+            if (fillIn) {
+                const QString name = entries.Name(fields);
+                filled = !name.isEmpty() &&
+                         GetRecord(files, phone, 0, isam::op::Exact, name, indexKey, primaryKey,
+                                   stored) == isam::code::Ok &&
+                         stored.size() == kPhoneFieldCount;
+                if (filled) entries.FillIn(fields, stored);
+            }
             if (used == batch.size()) batch.emplaceBack();
-            isam::PutItem& item = batch[used];
-            item.key = entries.Fill(reader.Fields(), item.record);
-            if (item.key.isEmpty()) {
-                outcome.notWritten.push_back({reader.Line(), QString::fromLatin1(kNoNameReason)});
+            isam::PutItem& current = batch[used];
+            if (filled) {
+                current.key = primaryKey;
+                current.record.swap(stored);
             } else {
-                item.putMode = isam::put::Write;
-                ++used;
-                batchLines.push_back(reader.Line());
-                if (used >= batchSize) write();
+                // A slot that held a stored entry is no empty entry to fill.
+                if (fillIn) current.record.clear();
+                current.key = entries.Fill(fields, current.record);
             }
-        }
-        if (++sinceEvents >= interval) {
-            sinceEvents = 0;
-            if (options.progress) options.progress(reader.Position(), reader.Size());
-            files.host.ProcessEvents();
-            if (options.cancelRequested && options.cancelRequested()) {
-                outcome.cancelled = true;
-                break;
+            if (current.key.isEmpty()) {
+                outcome.notWritten.push_back({reader.Line(), QString::fromLatin1(kNoNameReason)});
+                return true;
             }
-        }
-    }
+            current.putMode =
+                options.existing == ExistingNames::Skip ? isam::put::InsertOnly : isam::put::Write;
+            ++used;
+            batchLines.push_back(reader.Line());
+            if (used >= batchSize) write();
+            return true;
+        });
+    outcome.cancelled = !finished;
     write();
     if (outcome.written > 0) outcome.flushCode = files.engine.VMXFlush(phone);
     if (options.progress) options.progress(reader.Position(), reader.Size());
@@ -572,13 +653,19 @@ QString ImportSummaryText(const ImportOutcome& outcome) {
                              .arg(Entries(outcome.written))
                        : QString("Import finished: %1 written.").arg(Entries(outcome.written));
     if (outcome.replaced > 0) {
-        text += QString("\n%1 replaced an entry of the same name.")
+        text += QString(outcome.existing == ExistingNames::FillIn
+                            ? "\n%1 filled in an entry of the same name."
+                            : "\n%1 replaced an entry of the same name.")
                     .arg(outcome.replaced == 1 ? QStringLiteral("1 of them")
                                                : QString("%1 of them").arg(outcome.replaced));
     }
     if (outcome.flushCode != isam::code::Ok) {
         text += "\n\nThe entries written could not be made safe on disk: " +
                 DbErrorText(outcome.flushCode);
+    }
+    if (!outcome.skipped.isEmpty()) {
+        text += QString("\n\nLines skipped because their name is already listed: %1.")
+                    .arg(LineList(outcome.skipped));
     }
     if (!outcome.unreadable.isEmpty()) {
         text += QString("\n\nLines that could not be read and were not imported: %1.")

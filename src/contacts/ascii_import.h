@@ -135,6 +135,11 @@ class ImportedFields {
     // Fills `record`, which must be empty or a list this object filled before, with the entry
     // of `fields`, and returns the entry's key; an empty key is an entry without a name.
     QString Fill(const QStringList& fields, isam::Fields& record) const;
+    // The key of the entry of `fields`, as Fill gives it, without building the entry.
+    QString Name(const QStringList& fields) const;
+    // Overwrites the mapped fields of the stored entry `record` with the columns of `fields`;
+    // its name, categories, dial choice and every field not mapped stay as they are.
+    void FillIn(const QStringList& fields, isam::Fields& record) const;
 
   private:
     struct Copy {
@@ -151,10 +156,18 @@ class ImportedFields {
 
 // --- Importing -------------------------------------------------------------------------------
 
+// What becomes of an imported line whose name is already listed in the book: it takes the
+// stored entry's place, it fills in only the mapped fields of the stored entry, or it is not
+// imported. The same holds for a name an earlier line of the same import wrote.
+enum class ExistingNames { Replace, FillIn, Skip };
+
 struct ImportOptions {
     Delimiter delimiter = Delimiter::Comma;
     ColumnMap map;
     QString categories;  // the default telephone-book categories
+    // The first record holds the column names and is no entry (off: every line is one).
+    bool firstLineNames = false;
+    ExistingNames existing = ExistingNames::Replace;
     // Entries written in one step; the steps are synced to disk together at the end. Events
     // run, progress shows and Cancel is looked for every `eventInterval` records, whatever the
     // batch size.
@@ -170,9 +183,13 @@ struct ImportLineFailure {
 };
 
 struct ImportOutcome {
-    bool opened = false;    // false: the file could not be read at all
-    int written = 0;        // entries written
-    int replaced = 0;       // of those, entries that took the place of one of the same name
+    bool opened = false;  // false: the file could not be read at all
+    int written = 0;      // entries written
+    // Of those, entries that took the place of one of the same name (or filled it in, as
+    // `existing` says).
+    int replaced = 0;
+    ExistingNames existing = ExistingNames::Replace;
+    QList<int> skipped;     // lines not imported because their name was already listed
     QList<int> unreadable;  // lines that could not be read
     QList<ImportLineFailure> notWritten;  // entries that were read and not written
     bool cancelled = false;
@@ -183,11 +200,24 @@ struct ImportOutcome {
 // Why an entry without a name is not written.
 inline constexpr char kNoNameReason[] = "no name";
 
-// Writes one entry per record of `path` into the telephone book `phone` with put mode 0
-// (insert or replace), each batch made durable before the next is read. Records whose every
-// field is empty are skipped. Nothing read is dropped without a trace: an entry the book
-// refuses is listed in `notWritten` with the reason, an unreadable record in `unreadable`.
-// After Cancel the entries read so far are written and the import stops.
+// How many lines of `path` name an entry that `phone` already holds, counted before an import
+// so that the user can choose what becomes of them: one keyed read per line, none at all in an
+// empty book. Events run and Cancel is looked for as during the import.
+struct ExistingCount {
+    bool opened = false;  // false: the file could not be read at all
+    bool cancelled = false;
+    int existing = 0;
+};
+ExistingCount CountExistingNames(CalendarFiles& files, isam::Handle phone, const QString& path,
+                                 const ImportOptions& options);
+
+// Writes one entry per record of `path` into the telephone book `phone`, a stored entry of the
+// same name replaced, filled in or kept as `options.existing` says, each batch committed before
+// the next is read and all of them made durable at the end. Records whose every field is empty
+// are skipped, and so is the first record when it holds the column names. Nothing read is dropped
+// without a trace: an entry the book refuses is listed in `notWritten` with the reason, an
+// unreadable record in `unreadable`. After Cancel the entries read so far are written and the
+// import stops.
 ImportOutcome ImportAsciiFile(CalendarFiles& files, isam::Handle phone, const QString& path,
                               const ImportOptions& options);
 

@@ -1,11 +1,13 @@
 #include "contacts/import_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +45,8 @@ Import::Import(ImportContext& context, QWidget* parent) : QDialog(parent), conte
     tab_->setObjectName("Option2");
     formatLayout->addWidget(comma_);
     formatLayout->addWidget(tab_);
+    header_ = new QCheckBox(tr("First line holds the column names"), this);
+    header_->setObjectName("HeaderCheck");
 
     columnModel_ = new QStringListModel(this);
     columns_ = new QListView(this);
@@ -89,6 +93,7 @@ Import::Import(ImportContext& context, QWidget* parent) : QDialog(parent), conte
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(formatBox);
+    layout->addWidget(header_);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
     resize(560, 420);
@@ -175,35 +180,34 @@ void Import::RunImport() {
         return;
     }
 
-    importing_ = true;
-    cancel_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, columns_, targets_,
-                                                      importButton_, closeButton_}) {
-        w->setEnabled(false);
-    }
-    progress_->setValue(0);
-    progress_->show();
-    cancelButton_->show();
-    files.host.SetPointer(Pointer::Hourglass);
-
     ImportOptions options;
     options.delimiter = CurrentDelimiter();
     options.map = map_;
     options.categories = context_.categories;
+    options.firstLineNames = header_->isChecked();
     options.progress = [this](qint64 done, qint64 total) {
         progress_->setValue(total > 0 ? int(done * kProgressSteps / total) : kProgressSteps);
     };
     options.cancelRequested = [this] { return cancel_; };
-    const ImportOutcome outcome = ImportAsciiFile(files, files.phone, path_, options);
 
-    files.host.SetPointer(Pointer::Default);
-    importing_ = false;
-    progress_->hide();
-    cancelButton_->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, columns_, targets_,
-                                                      importButton_, closeButton_}) {
-        w->setEnabled(true);
+    // Before anything is written: what becomes of the lines whose name is already listed.
+    SetBusy(true);
+    const ExistingCount existing = CountExistingNames(files, files.phone, path_, options);
+    SetBusy(false);
+    if (!existing.opened) {
+        files.host.Message(tr(kImportUnreadableFileText) + path_);
+        return;
     }
+    if (existing.cancelled) return;
+    if (existing.existing > 0) {
+        const std::optional<ExistingNames> choice = AskAboutExisting(existing.existing);
+        if (!choice) return;
+        options.existing = *choice;
+    }
+
+    SetBusy(true);
+    const ImportOutcome outcome = ImportAsciiFile(files, files.phone, path_, options);
+    SetBusy(false);
     if (!outcome.opened) {
         files.host.Message(tr(kImportUnreadableFileText) + path_);
         return;
@@ -211,6 +215,49 @@ void Import::RunImport() {
     files.host.Message(ImportSummaryText(outcome), MsgStyle::Information);
     if (context_.reloadPhoneList) context_.reloadPhoneList();
     accept();
+}
+
+void Import::SetBusy(bool busy) {
+    importing_ = busy;
+    cancel_ = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, header_, columns_,
+                                                      targets_, importButton_, closeButton_}) {
+        w->setEnabled(!busy);
+    }
+    progress_->setValue(0);
+    progress_->setVisible(busy);
+    cancelButton_->setVisible(busy);
+    context_.files.host.SetPointer(busy ? Pointer::Hourglass : Pointer::Default);
+}
+
+std::optional<ExistingNames> Import::AskAboutExisting(int lines) {
+    QMessageBox box(QMessageBox::Question, context_.files.host.ApplicationTitle(),
+                    tr(kExistingNamesText).arg(lines), QMessageBox::NoButton, this);
+    box.setObjectName("ExistingNames");
+    struct Choice {
+        const char* name;
+        const char* caption;
+        QMessageBox::ButtonRole role;
+        std::optional<ExistingNames> answer;
+    };
+    const Choice choices[] = {
+        {"Replace", "&Replace", QMessageBox::AcceptRole, ExistingNames::Replace},
+        {"FillIn", "&Fill In", QMessageBox::AcceptRole, ExistingNames::FillIn},
+        {"Skip", "&Skip", QMessageBox::AcceptRole, ExistingNames::Skip},
+        {"Cancel", "Cancel", QMessageBox::RejectRole, std::nullopt},
+    };
+    QList<QAbstractButton*> buttons;
+    for (const Choice& c : choices) {
+        QPushButton* b = box.addButton(tr(c.caption), c.role);
+        b->setObjectName(c.name);
+        buttons << b;
+    }
+    // Keeping the stored fields loses nothing, so it is what Enter does.
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[1]));
+    box.setEscapeButton(buttons[3]);
+    context_.files.host.ShowModal(box, [&box] { return box.exec(); });
+    const qsizetype k = buttons.indexOf(box.clickedButton());
+    return k >= 0 ? choices[k].answer : std::nullopt;
 }
 
 void Import::reject() {

@@ -9,17 +9,23 @@
 //   Option1        "Comma Delimited"; Option2 "Tab Delimited"
 //   list1          "ASCII File Field Structure": the fields of the file's first line, one a line
 //   list2          the target fields, "Disregard Field" first
+//   HeaderCheck    "First line holds the column names" (off: every line is an entry)
 //   ImportButton   "&Import"; CloseButton "&Close"
 //   ProgressBar1   how far an import has read the file; CancelButton "Cancel" stops it
 //   (both shown only while importing)
+//
+// When lines name listings that are already in the book, Import first asks what becomes of
+// them (message box "ExistingNames", buttons Replace, FillIn, Skip and Cancel).
 
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "contacts/ascii_import.h"
 #include "store/access.h"
 
+class QCheckBox;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -37,6 +43,12 @@ inline constexpr char kImportNeedsNameText[] =
 inline constexpr char kImportReadOnlyText[] =
     "The telephone book is open read-only; nothing can be imported into it.";
 inline constexpr char kImportUnreadableFileText[] = "This file cannot be read: ";
+// Followed by the number of lines.
+inline constexpr char kExistingNamesText[] =
+    "%1 of the lines name listings that are already in the telephone book.\n\n"
+    "Replace: the line takes the place of the listing.\n"
+    "Fill In: only the imported columns are written; the listing keeps its other fields.\n"
+    "Skip: the line is not imported.";
 
 // What the window uses of the main window.
 struct ImportContext {
@@ -76,6 +88,9 @@ class Import : public QDialog {
     void ColumnSelected();
     void TargetSelected();
     void RunImport();
+    void SetBusy(bool busy);
+    // What becomes of lines whose name is listed; nothing when the user cancels.
+    std::optional<ExistingNames> AskAboutExisting(int lines);
     Delimiter CurrentDelimiter() const;
     int SelectedColumn() const;
 
@@ -90,6 +105,7 @@ class Import : public QDialog {
     QLabel* fileName_ = nullptr;
     QRadioButton* comma_ = nullptr;
     QRadioButton* tab_ = nullptr;
+    QCheckBox* header_ = nullptr;
     QListView* columns_ = nullptr;
     QListView* targets_ = nullptr;
     QStringListModel* columnModel_ = nullptr;

@@ -348,6 +348,170 @@ TEST_F(ImportTest, TabFileAndMissingFile) {
     EXPECT_EQ(none.written, 0);
 }
 
+// A stored listing met again by an import: what each choice keeps of it, with the counting
+// before the import, a second line of the same name and a new name beside it.
+TEST_F(ImportTest, ExistingNamesAreReplacedFilledInOrSkippedAsChosen) {
+    struct Case {
+        ExistingNames existing;
+        // The stored listing afterwards.
+        QString company, city, businessPhone, homePhone, notes, categories;
+        int dial;
+        int written, replaced;
+        QList<int> skipped;
+        QString summary;
+    } cases[] = {
+        {ExistingNames::Replace,
+         "",
+         "",
+         "555-0202",
+         "555-0202",
+         "second",
+         "100000000000000000",
+         1,
+         3,
+         2,
+         {},
+         "Import finished: 3 entries written.\n2 of them replaced an entry of the same name."},
+        {ExistingNames::FillIn,
+         "Old Company",
+         "Springfield",
+         "555-0202",
+         "555-0202",
+         "second",
+         "010000000000000000",
+         3,
+         3,
+         2,
+         {},
+         "Import finished: 3 entries written.\n2 of them filled in an entry of the same name."},
+        {ExistingNames::Skip,
+         "Old Company",
+         "Springfield",
+         "111",
+         "222",
+         "old notes",
+         "010000000000000000",
+         3,
+         1,
+         0,
+         {1, 3},
+         "Import finished: 1 entry written.\n\n"
+         "Lines skipped because their name is already listed: 1, 3."},
+    };
+    const QString path = File(
+        ",Smith,John,555-0101,first\n"
+        ",Lee,Ann,777,\n"
+        ",smith,john,555-0202,second\n");
+    for (const Case& c : cases) {
+        const char* what = c.existing == ExistingNames::Replace  ? "replace"
+                           : c.existing == ExistingNames::FillIn ? "fill in"
+                                                                 : "skip";
+        // The new name of the case before goes; the stored listing is written again.
+        ASSERT_LE(engine->VMXDelete(files.phone, "Lee, Ann"), isam::code::NoRecord);
+        PhoneRecord old;
+        old.Name_as_Listed = "Smith, John";
+        old.Company = "Old Company";
+        old.Primary_City = "Springfield";
+        old.Business_Phone = "111";
+        old.Home_Phone = "222";
+        old.Notes = "old notes";
+        old.Categories = "010000000000000000";
+        old.Dial_Number = 3;
+        WritePhone(old);
+
+        ImportOptions options = Options();
+        options.existing = c.existing;
+        const ExistingCount count = CountExistingNames(files, files.phone, path, options);
+        EXPECT_TRUE(count.opened);
+        EXPECT_EQ(count.existing, 2) << what;  // both Smith lines, whatever their letter case
+
+        const ImportOutcome out = ImportAsciiFile(files, files.phone, path, options);
+        EXPECT_EQ(out.written, c.written) << what;
+        EXPECT_EQ(out.replaced, c.replaced) << what;
+        EXPECT_EQ(out.skipped, c.skipped) << what;
+        EXPECT_TRUE(out.notWritten.isEmpty()) << what;
+        EXPECT_EQ(ImportSummaryText(out), c.summary) << what;
+        EXPECT_EQ(RecordCount(files.phone), 2) << what;
+
+        PhoneRecord r;
+        ASSERT_TRUE(GetPhone("Smith, John", r)) << what;
+        EXPECT_EQ(r.Company, c.company) << what;
+        EXPECT_EQ(r.Primary_City, c.city) << what;
+        EXPECT_EQ(r.Business_Phone, c.businessPhone) << what;
+        EXPECT_EQ(r.Home_Phone, c.homePhone) << what;
+        EXPECT_EQ(r.Notes, c.notes) << what;
+        EXPECT_EQ(r.Categories, c.categories) << what;
+        EXPECT_EQ(r.Dial_Number, c.dial) << what;
+        // A new name is written whole in every case.
+        ASSERT_TRUE(GetPhone("Lee, Ann", r)) << what;
+        EXPECT_EQ(r.Business_Phone, "777") << what;
+        EXPECT_EQ(r.Categories, "100000000000000000") << what;
+        EXPECT_EQ(r.Dial_Number, 1) << what;
+    }
+}
+
+TEST_F(ImportTest, ColumnNamesInTheFirstLineAreNoEntryWhenSaid) {
+    // Before the first readable record an unreadable line is still reported.
+    const QString path = File("\n\"bad\"x\nName,Last,First,Phone\n,Lee,Ann,777\n");
+    struct Case {
+        bool firstLineNames;
+        int written;
+        bool headerStored;
+    } cases[] = {{false, 2, true}, {true, 1, false}};
+    for (const Case& c : cases) {
+        ASSERT_LE(engine->VMXDelete(files.phone, "Lee, Ann"), isam::code::NoRecord);
+        ImportOptions options = Options();
+        options.firstLineNames = c.firstLineNames;
+        // The stored header line counts as a listed name only while it is imported.
+        WritePhone([] {
+            PhoneRecord r;
+            r.Name_as_Listed = "Name";
+            return r;
+        }());
+        EXPECT_EQ(CountExistingNames(files, files.phone, path, options).existing,
+                  c.firstLineNames ? 0 : 1);
+        ASSERT_EQ(engine->VMXDelete(files.phone, "Name"), isam::code::Ok);
+
+        const ImportOutcome out = ImportAsciiFile(files, files.phone, path, options);
+        EXPECT_EQ(out.written, c.written) << c.firstLineNames;
+        EXPECT_EQ(out.unreadable, QList<int>{2}) << c.firstLineNames;
+        PhoneRecord r;
+        EXPECT_EQ(GetPhone("Name", r), c.headerStored) << c.firstLineNames;
+        EXPECT_TRUE(GetPhone("Lee, Ann", r));
+    }
+}
+
+TEST_F(ImportTest, CountingReadsNothingOfAnEmptyBookAndStopsOnCancel) {
+    QByteArray content;
+    for (int i = 1; i <= 100; ++i) content += "Name " + QByteArray::number(i) + "\n";
+    const QString path = File(content);
+    ImportOptions options = Options();
+    options.eventInterval = 10;
+    int asked = 0;
+    options.cancelRequested = [&] { return ++asked == 2; };
+    const int eventsBefore = host.ProcessEventsCalls();
+    ExistingCount count = CountExistingNames(files, files.phone, path, options);
+    EXPECT_TRUE(count.opened);
+    EXPECT_FALSE(count.cancelled);
+    EXPECT_EQ(count.existing, 0);
+    EXPECT_EQ(host.ProcessEventsCalls(), eventsBefore);
+
+    PhoneRecord r;
+    r.Name_as_Listed = "Name 3";
+    WritePhone(r);
+    r.Name_as_Listed = "Name 15";
+    WritePhone(r);
+    r.Name_as_Listed = "Name 99";
+    WritePhone(r);
+    asked = 0;
+    count = CountExistingNames(files, files.phone, path, options);
+    EXPECT_TRUE(count.cancelled);
+    EXPECT_EQ(count.existing, 2);  // Cancel came at line 20
+    options.cancelRequested = {};
+    EXPECT_EQ(CountExistingNames(files, files.phone, path, options).existing, 3);
+    EXPECT_FALSE(CountExistingNames(files, files.phone, dir.file("none.csv"), options).opened);
+}
+
 TEST(ImportSummary, ListsTwentyLinesThenCounts) {
     ImportOutcome out;
     out.written = 1;

@@ -2,6 +2,7 @@
 // lists, the import with its progress, Cancel and closing report.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -136,6 +137,61 @@ TEST_F(ImportWindowTest, ImportWritesEntriesReportsReloadsAndCloses) {
     EXPECT_EQ(r.Home_Phone, "777");
     EXPECT_EQ(r.Categories, "000000000000000001");
     EXPECT_TRUE(GetPhone("Smith, John", r));
+}
+
+// A line whose name is listed is asked about before anything is written; the first line may
+// hold the column names.
+TEST_F(ImportWindowTest, ListedNamesAreAskedAboutFirstAndTheFirstLineMayNameTheColumns) {
+    QCheckBox* header = Find<QCheckBox>("HeaderCheck");
+    EXPECT_EQ(header->text(), "First line holds the column names");
+    EXPECT_FALSE(header->isChecked());
+    window.ChooseFile(WriteFile("a.csv", "Last,First,Phone\nSmith,John,555\nLee,Ann,777\n"));
+    for (auto [column, target] : {std::pair{0, 10}, {1, 11}, {2, 19}}) {
+        Select("list1", column);
+        Select("list2", target);
+    }
+    header->setChecked(true);
+
+    struct Case {
+        const char* button;
+        QString home;  // of Smith afterwards
+        QString city;
+        int entries;
+    } cases[] = {
+        {"Cancel", "111", "Springfield", 1},
+        {"Skip", "111", "Springfield", 2},
+        {"FillIn", "555", "Springfield", 2},
+        {"Replace", "555", "", 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(engine->VMXDelete(files.phone, "Lee, Ann"), isam::code::NoRecord);
+        PhoneRecord stored;
+        stored.Name_as_Listed = "Smith, John";
+        stored.Home_Phone = "111";
+        stored.Primary_City = "Springfield";
+        WritePhone(stored);
+        host.ClearRecords();
+        reloads = 0;
+        QString question;
+        host.QueueDialog([&](QObject& dialog) {
+            question = dialog.findChild<QLabel*>("qt_msgbox_label")->text();
+            dialog.findChild<QPushButton*>(c.button)->click();
+            return 0;
+        });
+        Find<QPushButton>("ImportButton")->click();
+        EXPECT_EQ(host.ShownDialogs(), QStringList{"ExistingNames"}) << c.button;
+        EXPECT_EQ(question, QString(kExistingNamesText).arg(1)) << c.button;
+        PhoneRecord r;
+        ASSERT_TRUE(GetPhone("Smith, John", r));
+        EXPECT_EQ(r.Home_Phone, c.home) << c.button;
+        EXPECT_EQ(r.Primary_City, c.city) << c.button;
+        EXPECT_EQ(RecordCount(files.phone), c.entries) << c.button;
+        EXPECT_FALSE(GetPhone("Last, First", r)) << c.button;  // the column names
+        const bool cancelled = QString(c.button) == "Cancel";
+        EXPECT_EQ(reloads, cancelled ? 0 : 1) << c.button;
+        EXPECT_EQ(host.Messages().size(), cancelled ? 0 : 1) << c.button;
+        EXPECT_TRUE(Find<QPushButton>("ImportButton")->isEnabled()) << c.button;
+    }
 }
 
 TEST_F(ImportWindowTest, CancelOrEscapeStopsAFileMidwayAndKeepsWhatWasWritten) {
