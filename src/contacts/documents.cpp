@@ -1,8 +1,10 @@
 #include "contacts/documents.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "contacts/phone_entry.h"
 
@@ -176,15 +178,60 @@ int DocumentFile::MoveListing(const QString& oldName, const QString& newName) {
     return moved;
 }
 
-bool OpenAttachedDocument(Host& host, const QString& dataFile, const QString& commandLine) {
+namespace {
+
+// The program and arguments of a document's command; empty without a command line.
+QStringList DocumentCommand(const QString& dataFile, const QString& commandLine) {
+    QStringList command = QProcess::splitCommand(commandLine);
+    if (!command.isEmpty() && !dataFile.isEmpty()) command << dataFile;
+    return command;
+}
+
+// The setting that records this user's Yes to `command`: the text itself may hold anything a
+// settings file cannot.
+QString ConfirmedCommandKey(const QString& command) {
+    return QStringLiteral("Confirmed Command ") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(command.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+}  // namespace
+
+QString DocumentCommandText(const QString& dataFile, const QString& commandLine) {
+    QStringList shown;
+    for (QString word : DocumentCommand(dataFile, commandLine)) {
+        const bool plain = !word.isEmpty() && std::none_of(word.begin(), word.end(), [](QChar c) {
+            return c.isSpace() || c == u'"';
+        });
+        if (!plain) {
+            // Within quotes a quote is written three times, as the command line is split.
+            word.replace(QStringLiteral("\""), QStringLiteral("\"\"\""));
+            word = u'"' + word + u'"';
+        }
+        shown << word;
+    }
+    return shown.join(u' ');
+}
+
+bool OpenAttachedDocument(Host& host, const SettingsPlace& place, const QString& dataFile,
+                          const QString& commandLine) {
     bool started = false;
     if (commandLine.trimmed().isEmpty()) {
         started = !dataFile.isEmpty() && QFileInfo::exists(dataFile) && host.OpenDocument(dataFile);
     } else {
-        QStringList arguments = QProcess::splitCommand(commandLine);
+        QStringList arguments = DocumentCommand(dataFile, commandLine);
         if (!arguments.isEmpty()) {
+            const QString shown = DocumentCommandText(dataFile, commandLine);
+            const QString confirmed = ConfirmedCommandKey(shown);
+            if (ReadSetting(place, confirmed, QString(), SettingsFile::Oravel) !=
+                QLatin1String("True")) {
+                const Answer answer =
+                    host.Message(QString::fromLatin1(kRunDocumentCommandText).arg(shown),
+                                 MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2);
+                if (answer != Answer::Yes) return false;
+                WriteSetting(place, confirmed, QStringLiteral("True"), SettingsFile::Oravel);
+            }
             const QString program = arguments.takeFirst();
-            if (!dataFile.isEmpty()) arguments << dataFile;
             started = host.StartProgram(program, arguments);
         }
     }

@@ -9,6 +9,7 @@
 
 #include "store/access.h"
 #include "store/records.h"
+#include "store/settings.h"
 
 namespace oravel {
 
@@ -69,10 +70,24 @@ class DocumentFile {
     std::function<int()> draw_;
 };
 
+// Asked before a document's command runs for the first time; followed by the command.
+inline constexpr char kRunDocumentCommandText[] =
+    "This document is opened by running the command\n\n%1\n\nThe command is stored in the "
+    "calendar set, where anyone who may change the set can change it. Run it?";
+
+// The command an attached document with a command line runs, as the user is shown it: the
+// program, its arguments and the file name, quoted where needed so that it splits back into
+// exactly these. Empty without a command line.
+QString DocumentCommandText(const QString& dataFile, const QString& commandLine);
+
 // Opens an attached document: with an empty command line the data file in the desktop's
 // default program, otherwise the command line's program with the file name as last argument.
+// The command comes from the set's documents file, which others may write, so a command this
+// user has not run before is shown and asked about first (No runs nothing); the answer Yes is
+// remembered in the user's own settings (`place`'s "Oravel.ini"), by a hash of the command.
 // Failure shows "Document or Document processor not found !". True when started.
-bool OpenAttachedDocument(Host& host, const QString& dataFile, const QString& commandLine);
+bool OpenAttachedDocument(Host& host, const SettingsPlace& place, const QString& dataFile,
+                          const QString& commandLine);
 
 // The program the desktop opens a file with, asked of `xdgMime` ("xdg-mime query filetype",
 // then "xdg-mime query default"). The result follows the classic convention: above 32 found,

@@ -856,7 +856,7 @@ void Phone::DocumentActivated(const QModelIndex& index) {
     if (!index.isValid() || index.row() >= documentKeys_.size()) return;
     DocLink doc;
     if (documents_.Read(documentKeys_.at(index.row()), doc) != isam::code::Ok) return;
-    OpenAttachedDocument(host_, doc.Doc_File, doc.Doc_Processor);
+    OpenAttachedDocument(host_, files_.place, doc.Doc_File, doc.Doc_Processor);
 }
 
 void Phone::NewDocument() {

@@ -2,9 +2,12 @@
 // entry and the wildcard list, opening a document and asking the desktop for its program.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <deque>
+#include <optional>
 
 #include "contacts/documents.h"
 #include "platform/host/scripted_host.h"
@@ -171,22 +174,98 @@ TEST_F(DocumentsTest, MoveListingGivesEveryDocumentToTheNewName) {
 TEST_F(DocumentsTest, OpensWithTheDesktopOrTheCommandLine) {
     const QString file = dir.file("letter.txt");
     test::WriteAll(file, "Dear John");
-    EXPECT_TRUE(OpenAttachedDocument(host, file, ""));
+    EXPECT_TRUE(OpenAttachedDocument(host, files.place, file, ""));
     EXPECT_EQ(host.OpenedDocuments(), QStringList{file});
 
-    EXPECT_TRUE(OpenAttachedDocument(host, file, "\"/opt/My Editor/ed\" --new-window"));
+    host.QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(
+        OpenAttachedDocument(host, files.place, file, "\"/opt/My Editor/ed\" --new-window"));
     ASSERT_EQ(host.Programs().size(), 1);
     EXPECT_EQ(host.Programs()[0].program, "/opt/My Editor/ed");
     EXPECT_EQ(host.Programs()[0].arguments, (QStringList{"--new-window", file}));
-    EXPECT_TRUE(host.Messages().isEmpty());
+    EXPECT_EQ(host.Messages().size(), 1);  // the question before the first run
+    host.ClearRecords();
 
     const QString notFound = "Document or Document processor not found !";
-    EXPECT_FALSE(OpenAttachedDocument(host, dir.file("missing.txt"), ""));
+    EXPECT_FALSE(OpenAttachedDocument(host, files.place, dir.file("missing.txt"), ""));
     host.SetStartProgramResult(false);
-    EXPECT_FALSE(OpenAttachedDocument(host, file, "nosuchprogram"));
-    EXPECT_EQ(host.MessageTexts(), (QStringList{notFound, notFound}));
+    host.QueueAnswer(Answer::Yes);
+    EXPECT_FALSE(OpenAttachedDocument(host, files.place, file, "nosuchprogram"));
+    ASSERT_EQ(host.MessageTexts().size(), 3);
+    EXPECT_EQ(host.MessageTexts()[0], notFound);
+    EXPECT_EQ(host.MessageTexts()[2], notFound);
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::Exclamation);
-    EXPECT_EQ(host.OpenedDocuments().size(), 1);
+    EXPECT_TRUE(host.OpenedDocuments().isEmpty());
+}
+
+// The stored command may have been put there by anyone who can write the set: it is shown as
+// it will run and runs only after this user's Yes, which this user's own settings remember.
+TEST_F(DocumentsTest, ACommandRunsOnlyOnceThisUserHasConfirmedIt) {
+    const QString file = dir.file("my letter.txt");
+    test::WriteAll(file, "Dear John");
+    const QString command = "\"/opt/My Editor/ed\" --new-window";
+    const QString shown = "\"/opt/My Editor/ed\" --new-window \"" + file + "\"";
+    const QString question = QString(kRunDocumentCommandText).arg(shown);
+    SettingsPlace otherUser = files.place;
+    otherUser.configDir = dir.path() + "/other-config";
+    struct Step {
+        const char* what;
+        const SettingsPlace* place;
+        QString commandLine;
+        std::optional<Answer> answer;  // nothing: no question is expected
+        bool runs;
+    } steps[] = {
+        {"unconfirmed, No", &files.place, command, Answer::No, false},
+        {"still unconfirmed, Yes", &files.place, command, Answer::Yes, true},
+        {"confirmed: no question", &files.place, command, std::nullopt, true},
+        {"another argument is another command", &files.place, command + " --evil", Answer::No,
+         false},
+        {"another user has not confirmed it", &otherUser, command, Answer::No, false},
+    };
+    for (const Step& step : steps) {
+        host.ClearRecords();
+        if (step.answer) host.QueueAnswer(*step.answer);
+        EXPECT_EQ(OpenAttachedDocument(host, *step.place, file, step.commandLine), step.runs)
+            << step.what;
+        EXPECT_EQ(host.Programs().size(), step.runs ? 1 : 0) << step.what;
+        if (step.answer) {
+            ASSERT_EQ(host.Messages().size(), 1) << step.what;  // No: not even "not found"
+            EXPECT_EQ(host.Messages()[0].style,
+                      MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2);
+            if (step.commandLine == command) {
+                EXPECT_EQ(host.MessageTexts()[0], question);
+            }
+        } else {
+            EXPECT_TRUE(host.Messages().isEmpty()) << step.what;
+        }
+    }
+    // The confirmation lives in the user's configuration, never in the shared set.
+    EXPECT_TRUE(QFile::exists(files.place.configDir + "/Oravel.ini"));
+    EXPECT_FALSE(QFile::exists(otherUser.configDir + "/Oravel.ini"));
+    for (const QString& name : QDir(files.place.dataDir).entryList(QDir::Files)) {
+        QFile f(files.place.dataDir + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("Confirmed")) << name.toStdString();
+    }
+}
+
+TEST(DocumentCommandText, SplitsBackIntoTheCommandThatRuns) {
+    struct Case {
+        QString file, commandLine, shown;
+    } cases[] = {
+        {"/tmp/a.txt", "ed", "ed /tmp/a.txt"},
+        {"/tmp/my file.txt", "\"/opt/My Ed/ed\" -n", "\"/opt/My Ed/ed\" -n \"/tmp/my file.txt\""},
+        {"/tmp/a\"b.txt", "sh -c \"x; y\"", "sh -c \"x; y\" \"/tmp/a\"\"\"b.txt\""},
+        {"", "ed --new", "ed --new"},
+        {"/tmp/a.txt", "   ", ""},
+    };
+    for (const Case& c : cases) {
+        const QString shown = DocumentCommandText(c.file, c.commandLine);
+        EXPECT_EQ(shown, c.shown) << c.commandLine.toStdString();
+        QStringList expected = QProcess::splitCommand(c.commandLine);
+        if (!expected.isEmpty() && !c.file.isEmpty()) expected << c.file;
+        EXPECT_EQ(QProcess::splitCommand(shown), expected) << c.commandLine.toStdString();
+    }
 }
 
 // A stand-in for xdg-mime: records its arguments and answers as told.

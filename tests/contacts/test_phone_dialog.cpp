@@ -556,6 +556,12 @@ TEST_F(PhoneDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
         int contractRow = docs->model()->index(0, 0).data().toString() == "Contract 1996" ? 0 : 1;
         docs->setCurrentIndex(docs->model()->index(1 - contractRow, 0));
         EXPECT_EQ(Text(d, "DocProcessor"), "soffice --writer");
+        // The stored command runs only once this user has said Yes to it; No runs nothing.
+        host.QueueAnswer(Answer::No);
+        emit docs->doubleClicked(docs->model()->index(1 - contractRow, 0));
+        EXPECT_TRUE(host.Programs().isEmpty());
+        host.QueueAnswer(Answer::Yes);
+        emit docs->doubleClicked(docs->model()->index(1 - contractRow, 0));
         emit docs->doubleClicked(docs->model()->index(1 - contractRow, 0));
         emit docs->doubleClicked(docs->model()->index(contractRow, 0));
 
@@ -567,12 +573,16 @@ TEST_F(PhoneDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
         EXPECT_EQ(docs->model()->index(0, 0).data().toString(), "Notes");
         Click(d, "Cancel");
     });
-    ASSERT_EQ(host.Programs().size(), 1);
+    ASSERT_EQ(host.Programs().size(), 2);
     EXPECT_EQ(host.Programs()[0].program, "soffice");
     EXPECT_EQ(host.Programs()[0].arguments, (QStringList{"--writer", dir.file("notes.odt")}));
     EXPECT_EQ(host.OpenedDocuments(), QStringList{file});
-    EXPECT_EQ(host.MessageTexts(), QStringList{"You are about to Delete the Document Record for "
-                                               "... \n\nContract 1996"});
+    const QString ask =
+        QString(kRunDocumentCommandText).arg("soffice --writer " + dir.file("notes.odt"));
+    EXPECT_EQ(
+        host.MessageTexts(),
+        QStringList(
+            {ask, ask, "You are about to Delete the Document Record for ... \n\nContract 1996"}));
 }
 
 TEST_F(PhoneDialogTest, TheWildcardEntryListsEveryDocumentButSavesNone) {
