@@ -1,5 +1,15 @@
 #include "shell/alarms.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/text/datetext.h"
@@ -77,6 +87,117 @@ int SnoozeAlarm(CalendarFiles& files, const QString& apptKey, const QDateTime& n
     if (!FromFields(fields, record)) return isam::code::InvalidKey;
     record.Alarm_Time = SnoozedAlarmKey(now);
     return PutRecord(files, files.appt, primaryKey, ToFields(record), isam::put::ReplaceOnly);
+}
+
+QString AlarmRuntimeDirectory() {
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return dir;
+}
+
+AlarmClaims::AlarmClaims(const QString& dataDir, const QString& runtimeDir) {
+    // One file per set, whatever path the set was opened by.
+    QString canonical = QFileInfo(dataDir).canonicalFilePath();
+    if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath());
+    const QByteArray hash =
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    const QString dir = runtimeDir.isEmpty() ? AlarmRuntimeDirectory() : runtimeDir;
+    path_ = QDir(dir).filePath(QStringLiteral("oravel-alarms-%1.claims").arg(QLatin1String(hash)));
+}
+
+namespace {
+
+// The open claim file, locked until it goes out of scope.
+class LockedFile {
+  public:
+    explicit LockedFile(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                     0600);
+        if (fd_ < 0) return;
+        int rc;
+        do {
+            rc = ::flock(fd_, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LockedFile() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool ReadAll(QByteArray& out) const {
+        out.clear();
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            out.append(buffer, n);
+            at += n;
+        }
+    }
+    bool WriteAt(off_t at, const QByteArray& bytes) const {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n =
+                ::pwrite(fd_, bytes.constData() + done, bytes.size() - done, at + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += n;
+        }
+        return true;
+    }
+    bool Truncate(off_t size) const { return ::ftruncate(fd_, size) == 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+bool AlarmClaims::Claim(const QString& apptKey, qint64 alarmMinute, qint64 nowMinute) {
+    LockedFile file(path_);
+    QByteArray content;
+    if (!file.IsOpen() || !file.ReadAll(content)) return true;
+    // Keys are written percent-encoded, so a line holds exactly one claim.
+    const QByteArray key = QUrl::toPercentEncoding(apptKey);
+    const QByteArray wanted = QByteArray::number(alarmMinute) + ' ' + key;
+    QByteArray kept;
+    // A last line without its end was cut short: it is dropped and the file written again.
+    bool pruned = false;
+    if (!content.isEmpty() && !content.endsWith('\n')) {
+        content.truncate(content.lastIndexOf('\n') + 1);
+        pruned = true;
+    }
+    for (const QByteArray& line : content.split('\n')) {
+        if (line.isEmpty()) continue;
+        if (line == wanted) return false;
+        bool ok = false;
+        const qint64 minute = line.left(line.indexOf(' ')).toLongLong(&ok);
+        // A damaged line (a copy killed while writing) or a claim of more than a day ago is
+        // dropped: the tick never goes back further than a day.
+        if (!ok || minute < nowMinute - kMinutesPerDay) {
+            pruned = true;
+            continue;
+        }
+        kept += line + '\n';
+    }
+    const QByteArray claim = wanted + '\n';
+    // Usually the claim is appended; the file is rewritten in place only to drop old claims.
+    // Either way the lock is held, and a file left half written costs at most a second ring.
+    if (!pruned) {
+        file.WriteAt(off_t(content.size()), claim);
+        return true;
+    }
+    kept += claim;
+    if (file.WriteAt(0, kept)) file.Truncate(off_t(kept.size()));
+    return true;
 }
 
 }  // namespace oravel

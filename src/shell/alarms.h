@@ -49,4 +49,31 @@ QString SnoozedAlarmKey(const QDateTime& now);
 // record as it was.
 int SnoozeAlarm(CalendarFiles& files, const QString& apptKey, const QDateTime& now);
 
+// Which alarms of one calendar set have rung in this desktop session, shared by every copy of
+// the program on the set, so that each alarm rings once whichever copy comes to it first. The
+// claims are lines "<alarm minute> <appointment key>" in a file of the user's runtime
+// directory named for the set's canonical path, read and written under an exclusive lock.
+// A snoozed alarm rings again: its new minute is a new claim.
+class AlarmClaims {
+  public:
+    // `dataDir` is the set's directory; `runtimeDir` where the claim files are, empty for
+    // AlarmRuntimeDirectory().
+    explicit AlarmClaims(const QString& dataDir, const QString& runtimeDir = QString());
+
+    // True when the alarm of `apptKey` at minute `alarmMinute` is this caller's to ring; false
+    // when it has been claimed already. Claims more than a day older than `nowMinute` are
+    // dropped. When the claim file cannot be used the alarm is rung: an alarm rung twice is
+    // better than one not rung.
+    bool Claim(const QString& apptKey, qint64 alarmMinute, qint64 nowMinute);
+
+    QString FilePath() const { return path_; }
+
+  private:
+    QString path_;
+};
+
+// The user's runtime directory: $XDG_RUNTIME_DIR, else Qt's runtime location, else the
+// temporary directory.
+QString AlarmRuntimeDirectory();
+
 }  // namespace oravel

@@ -99,11 +99,20 @@ void MinuteTick::RingAlarms() {
         first = now + 1;  // this minute has rung already
     lastCheckedMinute_ = now;
 
-    QList<AlarmItem> due;
+    struct Due {
+        qint64 minute;
+        AlarmItem alarm;
+    };
+    QList<Due> due;
     for (qint64 minute = first; minute <= now; ++minute)
-        due += FindAlarmsAt(state_.files, AlarmKeyOfMinute(minute));
+        for (AlarmItem& alarm : FindAlarmsAt(state_.files, AlarmKeyOfMinute(minute)))
+            due.push_back({minute, std::move(alarm)});
 
-    for (const AlarmItem& alarm : due) {
+    // Other copies of the program on the same set ring the same alarms: whichever claims an
+    // alarm first rings it, once in the session.
+    AlarmClaims claims(state_.files.place.dataDir);
+    for (const auto& [minute, alarm] : due) {
+        if (!claims.Claim(alarm.apptKey, minute, now)) continue;
         RingAlarmSound(host, state_.sound);
         const QString text = AlertText(host.Now().date(), alarm.record);
         if (notifier_) notifier_->Notify(QString::fromLatin1(kAlertCaption), text);

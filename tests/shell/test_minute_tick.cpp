@@ -2,7 +2,12 @@
 // steps, the one automatic refresh, the midnight switch, which records ring and how often
 // (also after a late tick), the sound, the desktop notification and the snooze.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -59,8 +64,10 @@ class MinuteTickTest : public test::CalendarSetTest {
         return hooks;
     }
 
-    // A tick made now, showing alerts through the recorder (or the real window).
-    void MakeTick(bool realAlert = false) {
+    // A tick made now, showing alerts through the recorder (or the real window). Each is a
+    // copy of the program in a desktop session of its own, unless `sameSession`.
+    void MakeTick(bool realAlert = false, bool sameSession = false) {
+        if (!sameSession) NewSession();
         AlertShower shower = [this](const QString& text, const QString& key) {
             log << "alert";
             alertTexts << text;
@@ -68,6 +75,13 @@ class MinuteTickTest : public test::CalendarSetTest {
         };
         if (realAlert) shower = AlertWindowShower(files, nullptr);
         tick = std::make_unique<MinuteTick>(state, LoggingHooks(), shower, &notifier);
+    }
+
+    // The runtime directory where the copies of one session claim the alarms they ring.
+    void NewSession() {
+        const QString runtime = dir.path() + QString("/runtime-%1").arg(++sessions);
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
     void TickAt(const QDateTime& now) {
@@ -116,6 +130,7 @@ class MinuteTickTest : public test::CalendarSetTest {
     QStringList alertTexts;
     QStringList alertKeys;
     bool minimized = false;
+    int sessions = 0;
 };
 
 // The key the tick looks for is the key the appointment dialog stores, at every minute.
@@ -276,6 +291,7 @@ TEST_F(MinuteTickTest, TickDuringAnOpenAlertDoesNothingAndIsCaughtUp) {
     const QString first = Appt(kDay, "02:00 PM", "First");
     const QString second = Appt(kDay, "02:01 PM", "Second");
     host.SetNow(At(kDay, 13, 59));
+    NewSession();
     tick = std::make_unique<MinuteTick>(
         state, LoggingHooks(),
         [this](const QString&, const QString& key) {
@@ -359,6 +375,138 @@ TEST_F(MinuteTickTest, SnoozeAcrossMidnightRingsAgainNextDay) {
     EXPECT_EQ(Read(key).Alarm_Time, snoozed.Alarm_Time);
     TickAt(At(kDay.addDays(1), 0, 6));
     EXPECT_EQ(host.ShownDialogs().size(), 2);
+}
+
+// Two copies of the program on one set in one session: the first to come to an alarm rings it,
+// the other passes it over, and a snoozed alarm rings again in whichever copy comes first.
+TEST_F(MinuteTickTest, TwoCopiesOnOneSetRingEachAlarmOnce) {
+    const QString first = Appt(kDay, "09:30 AM", "Dentist");
+    const QString second = Appt(kDay, "09:45 AM", "Call the office", "00:15");
+    host.SetNow(At(kDay, 9, 29));
+    MakeTick();
+    std::unique_ptr<MinuteTick> copyA = std::move(tick);
+    MakeTick(false, true);
+    std::unique_ptr<MinuteTick> copyB = std::move(tick);
+
+    host.SetNow(At(kDay, 9, 30, 5));
+    copyA->Tick();
+    copyB->Tick();
+    EXPECT_EQ(alertKeys.size(), 2);
+    EXPECT_TRUE(alertKeys.contains(first) && alertKeys.contains(second));
+    EXPECT_EQ(notifier.notes.size(), 2);
+    EXPECT_EQ(host.Beeps(), 2);
+
+    ASSERT_EQ(SnoozeAlarm(files, first, At(kDay, 9, 31)), isam::code::Ok);
+    alertKeys.clear();
+    host.SetNow(At(kDay, 9, 41, 2));
+    copyB->Tick();
+    copyA->Tick();
+    EXPECT_EQ(alertKeys, QStringList{first});
+    EXPECT_EQ(notifier.notes.size(), 3);
+}
+
+class AlarmClaimsTest : public ::testing::Test {
+  protected:
+    QString SetDir(const QString& name) {
+        const QString path = dir.file(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+    QByteArray FileOf(const AlarmClaims& claims) {
+        QFile f(claims.FilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    test::TempDir dir;
+    const QString runtime = SetDir("runtime");
+    const qint64 now = MinuteNumber(At(kDay, 9, 30));
+};
+
+TEST_F(AlarmClaimsTest, AnAlarmIsClaimedOncePerSetWhateverPathNamesIt) {
+    const QString setA = SetDir("office");
+    const QString setB = SetDir("home");
+    ASSERT_TRUE(QFile::link(setA, dir.file("office-link")));
+    AlarmClaims a(setA, runtime);
+    AlarmClaims sameSet(dir.file("home/../office-link") + "/", runtime);
+    AlarmClaims otherSet(setB, runtime);
+    EXPECT_EQ(a.FilePath(), sameSet.FilePath());
+    EXPECT_NE(a.FilePath(), otherSet.FilePath());
+    EXPECT_TRUE(a.FilePath().startsWith(runtime + "/"));
+
+    struct Step {
+        AlarmClaims* claims;
+        const char* key;
+        qint64 minute;
+        bool rings;
+    } steps[] = {
+        {&a, "35069.39583", now, true},
+        {&sameSet, "35069.39583", now, false},      // the other copy on the same set
+        {&a, "35069.39583", now, false},            // this copy, again
+        {&otherSet, "35069.39583", now, true},      // another set rings on its own
+        {&sameSet, "35069.39584", now, true},       // another appointment of the same minute
+        {&sameSet, "35069.39583", now + 10, true},  // the same one, snoozed
+        {&a, "35069.39583", now + 10, false},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(step.claims->Claim(step.key, step.minute, now), step.rings)
+            << step.key << " " << step.minute - now;
+    EXPECT_EQ(QFileInfo(a.FilePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST_F(AlarmClaimsTest, OldAndDamagedClaimsAreDropped) {
+    AlarmClaims claims(SetDir("set"), runtime);
+    EXPECT_TRUE(claims.Claim("old", now - 24 * 60 - 1, now - 24 * 60 - 1));
+    EXPECT_TRUE(claims.Claim("day", now - 24 * 60, now - 24 * 60));
+    EXPECT_TRUE(claims.Claim("a b\nc", now, now));
+    {
+        QFile f(claims.FilePath());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("garbage\n" + QByteArray::number(now) + " cut");  // a copy killed mid-write
+    }
+    EXPECT_TRUE(claims.Claim("new", now, now));
+    const QList<QByteArray> lines = FileOf(claims).split('\n');
+    EXPECT_EQ(lines, (QList<QByteArray>{QByteArray::number(now - 24 * 60) + " day",
+                                        QByteArray::number(now) + " a%20b%0Ac",
+                                        QByteArray::number(now) + " new", ""}));
+    EXPECT_FALSE(claims.Claim("day", now - 24 * 60, now));
+    EXPECT_FALSE(claims.Claim("a b\nc", now, now));
+
+    // Without a usable claim file the alarm rings: better twice than never.
+    AlarmClaims nowhere(SetDir("set"), dir.file("no such directory"));
+    EXPECT_TRUE(nowhere.Claim("k", now, now));
+    EXPECT_TRUE(nowhere.Claim("k", now, now));
+}
+
+// Two processes claiming the same alarms at the same time: each alarm is won exactly once.
+TEST_F(AlarmClaimsTest, TwoProcessesClaimingAtOnceWinEachAlarmOnce) {
+    const QString set = SetDir("shared");
+    constexpr int kAlarms = 200;  // fits an exit status
+    auto claimAll = [&] {
+        AlarmClaims claims(set, runtime);
+        int won = 0;
+        for (int i = 0; i < kAlarms; ++i)
+            if (claims.Claim(QString::number(i), now, now)) ++won;
+        return won;
+    };
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c;
+        close(go[1]);
+        const bool started = read(go[0], &c, 1) == 1;
+        _exit(started ? claimAll() : 255);
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "x", 1), 1);  // both start together
+    close(go[1]);
+    const int parentWon = claimAll();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int childWon = WEXITSTATUS(status);
+    EXPECT_EQ(parentWon + childWon, kAlarms) << parentWon << " + " << childWon;
+    EXPECT_EQ(FileOf(AlarmClaims(set, runtime)).count('\n'), kAlarms);
 }
 
 }  // namespace
