@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "platform/fs/file_modes.h"
 #include "platform/host/instance_lock.h"
 #include "platform/isam/isam.h"
 #include "platform/qthost/qt_host.h"
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
 
     const QStringList args = QApplication::arguments();
     const QString dataDir = QDir(args.size() > 1 ? args[1] : DefaultDataDirectory()).absolutePath();
-    if (!QDir().mkpath(dataDir)) {
+    // A new data directory is private to the user (or shared as its parent is).
+    if (!MakeDirectories(dataDir)) {
         host.Message("Cannot create the data directory " + dataDir, MsgStyle::Critical, QString());
         return 1;
     }

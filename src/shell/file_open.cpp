@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/fs/file_modes.h"
 #include "shell/window_placing.h"
 #include "store/calendar_sets.h"
 #include "store/node_directory.h"
@@ -181,9 +182,9 @@ void FileOpen::Browse() {
 
 void FileOpen::CreateNewSet() {
     Host& host = state_.files.host;
+    // Directories are shown as they are: a capitalised one does not exist here.
     const QString prompt = "You are about to create a NEW CALENDAR SET under the directory \n" +
-                           nodeDir_.toUpper() +
-                           "\nPlease enter up to 8 characters for a directory name.";
+                           nodeDir_ + "\nPlease enter up to 8 characters for a directory name.";
     QString suggestion = QStringLiteral("NEWORAVL");
     for (;;) {
         const std::optional<QString> name = host.Input(prompt, "New Files", suggestion);
@@ -231,8 +232,9 @@ void FileOpen::OpenDirectories(const QStringList& directories) {
 
 void FileOpen::CreateSetIn(const QString& directory) {
     Host& host = state_.files.host;
-    if (!QDir().mkpath(directory)) {
-        host.Message("The directory " + directory.toUpper() + " could not be created.",
+    // Private to the user, or with the group access of a shared node directory.
+    if (!MakeDirectories(directory)) {
+        host.Message("The directory " + directory + " could not be created.",
                      MsgStyle::Ok + MsgStyle::Exclamation);
         return;
     }
@@ -240,7 +242,7 @@ void FileOpen::CreateSetIn(const QString& directory) {
     // A set that could not be opened has shown its failure already: no success then.
     if (state_.files.appt == isam::kNoHandle || state_.files.place.dataDir != directory) return;
     host.Message("Successful Creation of New Files....\r\n" + main_.SetOwner() + "\t" +
-                 state_.files.place.dataDir.toUpper());
+                 state_.files.place.dataDir);
     main_.PollMessages();
 }
 

@@ -27,6 +27,10 @@ struct CalendarFiles {
     isam::Handle appt = isam::kNoHandle;
     isam::Handle todo = isam::kNoHandle;
     isam::Handle phone = isam::kNoHandle;  // the telephone book shown (White or Yellow Pages)
+    // Set when OpenOrCreate has just made the appointment file of a new set: the set's other
+    // files are then made without a question. OpenCalendarSet clears it when it is done, so a
+    // file that goes missing later is asked about.
+    bool creatingSet = false;
 
     // The directory of the Yellow Pages.
     QString YellowDir() const {
@@ -56,12 +60,27 @@ int RetryWhileBusy(Host& host, Operation&& operation) {
 }
 
 // Opens the file set `name` (a full path without extension) in the current database mode,
-// falling back to exclusive read/write once when sharing is refused; a missing set is created
-// (a missing appointment set first asks for the calendar set's description, and an empty
-// answer ends the program). Every successful open of an existing set runs the version check.
-// Returns the engine's code; `handle` is valid only on code 0.
+// falling back to exclusive read/write once when sharing is refused. Every successful open of
+// an existing set runs the version check; a set rebuilt by it keeps its files' access rights.
+// A missing set:
+// - "appt" starts a new calendar set: its description is asked until one is given (Cancel
+//   ends the program);
+// - "todolist", "phonebk" or "yphonebk" of a new set (see `creatingSet`; or of a directory
+//   that holds no appointment file yet) is created without a word; of an existing set it is
+//   named and the person asked whether to create it empty (default No; with read-only access
+//   it is refused) - a moved file or an unmounted drive must not turn into an empty file;
+// - any other set (the documents, "infodocs") is created without a word;
+// - a symbolic link in its place that points nowhere is named and never replaced.
+// A refusal is code 13 with nothing created. Returns the engine's code; `handle` is valid only
+// on code 0.
 int OpenOrCreate(CalendarFiles& files, const QString& name, isam::Handle& handle,
                  const QString& format);
+
+// Creates the file set `name` and gives its files the rights of new files of their directory
+// (platform/fs/file_modes.h). A symbolic link pointing nowhere in place of one of its files is
+// never replaced: code 4 then. The engine's code otherwise.
+int CreateFileSet(isam::Engine& engine, const QString& name, int keySize, int blockSize,
+                  const QString& format);
 
 // Deletes the files of `directory` matching a wildcard pattern such as "*.isf", without regard
 // to letter case.

@@ -135,9 +135,14 @@ OpenedSet OpenCalendarSet(CalendarFiles& files, const QString& directory,
                           const PasswordPrompt& prompt) {
     CloseCalendarSet(files);
     files.place.dataDir = NormalizeDir(directory);
+    files.creatingSet = false;
     try {
-        return OpenFiles(files, prompt);
+        OpenedSet opened = OpenFiles(files, prompt);
+        // Made or not, the set is complete now: a file missing later is asked about.
+        files.creatingSet = false;
+        return opened;
     } catch (...) {
+        files.creatingSet = false;
         CloseCalendarSet(files);
         throw;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Opening a calendar set: its access passwords, its four file sets (created when missing) and
-// the telephone book shown first; and closing it again.
+// Opening a calendar set: its access passwords, its four file sets (made for a new set) and the
+// telephone book shown first; and closing it again.
 
 #include <QString>
 
@@ -27,8 +27,9 @@ struct OpenedSet {
 //   read-only password in Read_Only_Shared; an unprotected or missing set opens in
 //   Read_Write_Shared;
 // - "appt", "todolist" and "phonebk" of the data directory and "yphonebk" of the yellow-pages
-//   directory are opened, the missing ones created (a missing "appt" asks for the set's
-//   description); the shown book ends up in `files.phone`.
+//   directory are opened; a missing "appt" makes a new set (it asks for the set's
+//   description and the other three are created with it), while a file missing from an
+//   existing set is asked about first (OpenOrCreate); the shown book ends up in `files.phone`.
 // Handles still open in `files` are closed first. Throws EndProgram where the program must end
 // (a cancelled prompt, five wrong passwords, no description for a new set); no handle of the
 // set is left open then.

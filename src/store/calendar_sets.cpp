@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/file_modes.h"
 #include "platform/fs/text_files.h"
 #include "store/access.h"
 #include "store/records.h"
@@ -42,7 +43,7 @@ bool WriteFilterList(const QString& configDir, const QStringList& lines) {
         content += line.toUtf8() + '\n';
     }
     const QString path = FilterListPath(configDir);
-    QDir().mkpath(QFileInfo(path).path());
+    MakeDirectories(QFileInfo(path).path());
     return WriteFileAtomically(path, content);
 }
 

@@ -83,7 +83,7 @@ int OpenNodeFile(const NodePlace& place, isam::Handle& handle) {
     const QString path = NodePath(place);
     if (!place.engine.FileSetExists(path)) {
         const int created = RetryWhileBusy(place.host, [&] {
-            return place.engine.VMXCreate(path, kNodeKeySize, kNodeBlockSize, 0, 0, kNodeFormat);
+            return CreateFileSet(place.engine, path, kNodeKeySize, kNodeBlockSize, kNodeFormat);
         });
         // Another program may have created it a moment ago.
         if (created == isam::code::Ok) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "platform/fs/file_modes.h"
 #include "platform/fs/text_files.h"
 #include "platform/ini/ini_file.h"
 #include "store/records.h"
@@ -110,7 +111,7 @@ void WriteSetting(const SettingsPlace& place, const QString& key, const QString&
     if (selector == SettingsFile::Programs) return;  // owned by the tool editor
     const std::optional<SettingsFileAt> file = FileOfSelector(place, selector);
     if (!file || key.isEmpty()) return;
-    if (file->inConfigDir) QDir().mkpath(file->directory);
+    if (file->inConfigDir) MakeDirectories(file->directory);
     (void)ini::WriteIniValue(FilePath(file->directory, file->name), file->section, key, value);
 }
 
@@ -154,7 +155,7 @@ QStringList WinIniKeys(const QString& section, const QString& configDir) {
 bool WriteWinIni(const QString& section, const QString& key, const QString& value,
                  const QString& configDir) {
     const QString dir = ConfigDirOf(configDir);
-    QDir().mkpath(dir);
+    MakeDirectories(dir);
     return ini::WriteIniValue(FilePath(dir, QString::fromLatin1(kWinIniFile)), section, key, value);
 }
 

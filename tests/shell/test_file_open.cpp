@@ -1,10 +1,12 @@
 // The calendar-set dialog: the list of sets, the filter list, opening sets in this program or
 // in new copies of it, browsing, and creating a new set below the node directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -249,6 +251,8 @@ TEST_F(FileOpenTest, BrowseOpensTheChosenDirectoryThenPolls) {
 }
 
 TEST_F(FileOpenTest, NewSetNameIsAskedUntilItIsAcceptable) {
+    ASSERT_EQ(::chmod(QFile::encodeName(nodeDir).constData(), 0755), 0);
+    const mode_t oldMask = ::umask(022);
     auto dialog = Dialog(FileOpen::Role::Local);
     host.QueueDialog([&](QObject& d) {
         Click(d, "CreateSet");
@@ -259,22 +263,25 @@ TEST_F(FileOpenTest, NewSetNameIsAskedUntilItIsAcceptable) {
     host.QueueInput("NEWSET08");       // exactly 8
     host.QueueInput("Team Calendar");  // the description the new set asks for
     dialog->Run();
+    ::umask(oldMask);
 
+    // Paths are shown as they are: in capitals they would name directories that do not exist.
     const QString created = nodeDir + "NEWSET08/";
     EXPECT_TRUE(QFileInfo(created).isDir());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(created).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << "private to the user in an unshared directory";
     EXPECT_EQ(main.switched, QStringList{created});
     EXPECT_TRUE(engine->FileSetExists(created + kApptSet));
     EXPECT_EQ(host.MessageTexts(),
-              QStringList(
-                  {"Directory Name is greater than 8 characters",
-                   "Directory Name contains invalid characters.",
-                   "Successful Creation of New Files....\r\nTeam Calendar\t" + created.toUpper()}));
+              QStringList({"Directory Name is greater than 8 characters",
+                           "Directory Name contains invalid characters.",
+                           "Successful Creation of New Files....\r\nTeam Calendar\t" + created}));
     EXPECT_EQ(main.polls, 1);
 
     ASSERT_EQ(host.Inputs().size(), 4);
     const QString prompt = "You are about to create a NEW CALENDAR SET under the directory \n" +
-                           nodeDir.toUpper() +
-                           "\nPlease enter up to 8 characters for a directory name.";
+                           nodeDir + "\nPlease enter up to 8 characters for a directory name.";
     const QStringList defaults = {"NEWORAVL", "NEWORAVL1", "new set"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(host.Inputs()[i].prompt, prompt);
@@ -317,7 +324,7 @@ TEST_F(FileOpenTest, NewSetThatCannotBeMadeIsNeverReportedAsCreated) {
     create("BLOCKED");
     EXPECT_TRUE(main.switched.isEmpty());
     ASSERT_EQ(host.MessageTexts().size(), 1);
-    EXPECT_TRUE(host.MessageTexts()[0].contains((nodeDir + "BLOCKED").toUpper()));
+    EXPECT_TRUE(host.MessageTexts()[0].contains(nodeDir + "BLOCKED"));
 
     // The directory is made but the set does not open: no success message, no poll.
     main.failSwitch = true;

@@ -94,6 +94,17 @@ TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsO
         engine->VMXWriteNote(appt, kWritePasswordNote, ProtectPassword("writer"));
         engine->VMXWriteNote(appt, kReadPasswordNote, ProtectPassword("reader"));
         engine->VMXClose(appt);
+        // The set's other files: with read-only access a missing one cannot be made.
+        for (const char* set : {kTodoSet, kPhoneSet, kYPhoneSet}) {
+            const QString path = NormalizeDir(dataDir_) + set;
+            ASSERT_EQ(
+                engine->VMXCreate(path, 0, 0, 0, 0, set == kTodoSet ? kTodoFormat : kPhoneFormat),
+                0);
+            isam::Handle h = isam::kNoHandle;
+            ASSERT_EQ(engine->VMXOpen(path, 0, 3, h), 0);
+            engine->VMXWriteNote(h, kVersionNote, kDataVersion);
+            engine->VMXClose(h);
+        }
     }
     host.QueueDialog([](QObject& dialog) {
         dialog.findChild<QLineEdit*>("Text1")->setText("reader");

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
+#include <vector>
 
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
@@ -145,7 +147,7 @@ TEST_F(OpenOrCreateTest, ANewCalendarSetAsksForItsDescriptionOnce) {
     opened << appt;
     ASSERT_EQ(host.Inputs().size(), 1);
     EXPECT_EQ(host.Inputs()[0].prompt,
-              "Oravel has not located any data files in the directory, " + dataDir.toUpper() +
+              "Oravel has not located any data files in the directory, " + dataDir +
                   "\n\nSo that we may properly create a New Calendar Set, please enter a "
                   "description for the data.\n\neg.  John Smith's Data");
     EXPECT_NE(appt, kNoHandle);
@@ -175,16 +177,101 @@ TEST_F(OpenOrCreateTest, ANewCalendarSetAsksForItsDescriptionOnce) {
     EXPECT_TRUE(host.Messages().isEmpty());
 }
 
-TEST_F(OpenOrCreateTest, NoDescriptionEndsTheProgramAndCreatesNothing) {
-    for (const std::optional<QString>& answer :
-         {std::optional<QString>(""), std::optional<QString>()}) {
-        host.QueueInput(answer);
+// A blank description is explained and asked for again; Cancel ends the program, saying why,
+// with nothing created.
+TEST_F(OpenOrCreateTest, ANewSetIsNeverLeftWithoutADescription) {
+    const QString askAgain =
+        "Please enter a description: it names the new calendar set in the title bar and in the "
+        "list of calendar sets.";
+    const QString ends = "No calendar set was created in " + dataDir +
+                         ", as it was given no description. Oravel ends.";
+    const struct {
+        const char* name;
+        std::vector<std::optional<QString>> typed;
+        bool created;
+        QStringList messages;
+    } cases[] = {
+        {"blank, then a description", {"", "   ", "Ann's Data"}, true, {askAgain, askAgain}},
+        {"blank, then Cancel", {"", std::nullopt}, false, {askAgain, ends}},
+        {"Cancel", {std::nullopt}, false, {ends}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.ClearRecords();
+        for (const auto& answer : c.typed) host.QueueInput(answer);
         Handle appt = kNoHandle;
-        EXPECT_THROW(OpenOrCreate(files, Set("appt"), appt, kApptFormat), EndProgram);
-        EXPECT_EQ(appt, kNoHandle);
-        EXPECT_FALSE(engine->FileSetExists(Set("appt")));
+        if (c.created) {
+            ASSERT_EQ(OpenOrCreate(files, Set("appt"), appt, kApptFormat), code::Ok);
+            engine->VMXClose(appt);
+            EXPECT_EQ(Note(Set("appt"), "Owner"), "Ann's Data");
+        } else {
+            EXPECT_THROW(OpenOrCreate(files, Set("appt"), appt, kApptFormat), EndProgram);
+            EXPECT_EQ(appt, kNoHandle);
+            EXPECT_FALSE(engine->FileSetExists(Set("appt")));
+        }
+        EXPECT_EQ(host.Inputs().size(), c.typed.size());
+        EXPECT_EQ(host.MessageTexts(), c.messages);
+        engine->VmxKill(Set("appt"));
     }
-    EXPECT_EQ(host.Inputs().size(), 2);
+}
+
+// Which missing file sets are made without a word: those of a directory that holds no set yet
+// and the documents, which a set may never have needed; a file missing from an existing set is
+// asked about (here answered Yes).
+TEST_F(OpenOrCreateTest, OnlyAnExistingSetsOwnFilesAreAskedAbout) {
+    const struct {
+        const char* name;
+        const char* format;
+        bool existingSet;
+        bool asked;
+    } cases[] = {
+        {"todolist", kTodoFormat, true, true},
+        {"yphonebk", kPhoneFormat, true, true},
+        {"infodocs", kDocFormat, true, false},
+        {"phonebk", kPhoneFormat, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir caseDir;
+        CalendarFiles other(*engine, host);
+        other.place.dataDir = NormalizeDir(caseDir.path());
+        if (c.existingSet) {
+            ASSERT_EQ(engine->VMXCreate(other.place.dataDir + "appt", 125, 8192, 0, 0, kApptFormat),
+                      code::Ok);
+        }
+        host.ClearRecords();
+        host.QueueAnswer(Answer::Yes);
+        Handle h = kNoHandle;
+        ASSERT_EQ(OpenOrCreate(other, other.place.dataDir + c.name, h, c.format), code::Ok);
+        engine->VMXClose(h);
+        ASSERT_EQ(host.Messages().size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_TRUE(host.MessageTexts()[0].contains(other.place.dataDir + c.name));
+        }
+    }
+}
+
+// A data file may be a symbolic link to a drive that is not mounted: it is named, left as it is,
+// and nothing is made in its place - also not by CreateFileSet, which makes the shared node file.
+TEST_F(OpenOrCreateTest, ALinkThatPointsNowhereIsNeverReplaced) {
+    const QString target = dir.path() + "/unmounted/drive";
+    for (const char* name : {"appt", "todolist", "infodocs"}) {
+        SCOPED_TRACE(name);
+        const QString link = Set(name) + ".isd";
+        ASSERT_TRUE(QFile::link(target + "/" + name + ".isd", link));
+        host.ClearRecords();
+        Handle h = kNoHandle;
+        EXPECT_EQ(OpenOrCreate(files, Set(name), h, kTodoFormat), code::Missing);
+        EXPECT_EQ(h, kNoHandle);
+        EXPECT_TRUE(host.Inputs().isEmpty()) << "no new set is made over the link";
+        EXPECT_EQ(host.MessageTexts(),
+                  QStringList(link + " is a symbolic link to " + target + "/" + name +
+                              ".isd, which is not there (a drive that is not connected?). "
+                              "Oravel leaves the link as it is."));
+        EXPECT_EQ(CreateFileSet(*engine, Set(name), 125, 8192, kTodoFormat), code::OpenFailed);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target + "/" + QString(name) + ".isd");
+        EXPECT_FALSE(QFileInfo::exists(link));
+    }
 }
 
 TEST_F(OpenOrCreateTest, AnExistingCurrentSetOpensWithoutQuestions) {

@@ -247,7 +247,7 @@ TEST_F(BackupTest, RoundTripGivesBackTheSameBytes) {
     EXPECT_GE(host.ProcessEventsCalls(), list.size());
 
     // The markers, the copied files byte for byte, nothing under a scratch name, the missing
-    // files (infodocs, yphonebk, billings, reports) skipped.
+    // files (infodocs, billings, reports) skipped.
     const QMap<QString, QByteArray> saved = ClosedData();
     QMap<QString, QByteArray> copied = Contents(media);
     EXPECT_EQ(copied.take(kBeginMarker), QByteArray());
@@ -255,7 +255,8 @@ TEST_F(BackupTest, RoundTripGivesBackTheSameBytes) {
     EXPECT_EQ(copied.take("letter.txt"), "mine");
     EXPECT_EQ(copied.keys(),
               QStringList({"OPTIONS.ISS", "appt.isd", "appt.ism", "category.lst", "phonebk.isd",
-                           "phonebk.ism", "todolist.isd", "todolist.ism"}));
+                           "phonebk.ism", "todolist.isd", "todolist.ism", "yphonebk.isd",
+                           "yphonebk.ism"}));
     for (auto it = copied.begin(); it != copied.end(); ++it)
         EXPECT_EQ(it.value(), saved.value(it.key())) << it.key().toStdString();
 

@@ -2,16 +2,20 @@
 // afterwards, the book shown follows the settings, and failures leave nothing open.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "store/access.h"
 #include "store/calendar_set_open.h"
+#include "store/calendar_sets.h"
 #include "store/passwords.h"
 #include "store/records.h"
 #include "store/settings.h"
@@ -66,6 +70,14 @@ class OpenSet : public ::testing::Test {
             ASSERT_EQ(sqlite->VMXWriteNote(maker.appt, kReadPasswordNote, read), code::Ok);
         }
         sqlite->VMXClose(maker.appt);
+        for (const auto& [set, format] : {std::pair{kTodoSet, kTodoFormat},
+                                          {kPhoneSet, kPhoneFormat},
+                                          {kYPhoneSet, kPhoneFormat}}) {
+            isam::Handle h = isam::kNoHandle;
+            ASSERT_EQ(OpenOrCreate(maker, directory + set, h, format), code::Ok) << set;
+            sqlite->VMXClose(h);
+        }
+        ASSERT_TRUE(makerHost.MessageTexts().isEmpty()) << "a new set's files come unasked";
     }
 
     // A prompt that gives `answers` in turn and records its captions.
@@ -151,10 +163,113 @@ TEST_F(OpenSet, MissingSetIsCreatedWithItsDescription) {
     EXPECT_EQ(opened.owner, "Bob's Data");
     EXPECT_EQ(files.dbMode, isam::Read_Write_Shared);
     ASSERT_EQ(host.Inputs().size(), 1);
-    EXPECT_TRUE(host.Inputs()[0].prompt.contains(setDir.toUpper()));
+    // The directory as it is: a capitalised one does not exist on this file system.
+    EXPECT_TRUE(host.Inputs()[0].prompt.contains(setDir)) << host.Inputs()[0].prompt.toStdString();
     ExpectAllOpen();
     for (const char* set : {kApptSet, kTodoSet, kPhoneSet, kYPhoneSet})
         EXPECT_TRUE(sqlite->FileSetExists(setDir + set)) << set;
+}
+
+// The set made, a file that goes missing afterwards is no longer part of making it.
+TEST_F(OpenSet, ANewSetIsCompleteOnceOpened) {
+    host.QueueInput("Bob's Data");
+    ASSERT_EQ(OpenCalendarSet(files, setDir, NoPrompt()).code, code::Ok);
+    EXPECT_FALSE(files.creatingSet);
+    ASSERT_EQ(ShowBook(files, kWhitePages), code::Ok);
+    for (const QString& file : sqlite->FileSetFiles(setDir + kYPhoneSet))
+        ASSERT_TRUE(QFile::remove(file));
+    host.ClearRecords();
+    host.QueueAnswer(Answer::No);
+    EXPECT_EQ(ShowBook(files, kYellowPages), code::Missing);
+    EXPECT_FALSE(sqlite->FileSetExists(setDir + kYPhoneSet));
+    EXPECT_EQ(host.Messages().size(), 1);
+}
+
+// A moved file, or one on a drive that is not connected, must not come back as an empty file:
+// the person is asked (No by default, which oravel-cli takes), and with read-only access the
+// open is refused. Either way the set is not opened and nothing is created.
+TEST_F(OpenSet, AFileMissingFromAnExistingSetIsAskedAboutFirst) {
+    const QString granted = "Access for Read-Only Granted";
+    const int question = MsgStyle::YesNo + MsgStyle::Question + MsgStyle::DefaultButton2;
+    const struct {
+        const char* set;
+        const char* kind;
+        std::optional<QString> password;  // the read-only password, typed
+        std::optional<Answer> answer;
+        bool opened;
+    } cases[] = {
+        {kTodoSet, "to-do file", {}, Answer::No, false},
+        {kPhoneSet, "White Pages file", {}, Answer::Yes, true},
+        {kYPhoneSet, "Yellow Pages file", {}, Answer::No, false},
+        {kTodoSet, "to-do file", QString("glance"), {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + (c.password ? " read-only" : ""));
+        test::TempDir caseDir;
+        const QString directory = NormalizeDir(caseDir.path());
+        MakeSet(directory, "Ann's Data", c.password ? "QUILL" : "", "GLANCE");
+        for (const QString& file : sqlite->FileSetFiles(directory + c.set))
+            ASSERT_TRUE(QFile::remove(file));
+        host.ClearRecords();
+        if (c.answer) host.QueueAnswer(*c.answer);
+
+        const OpenedSet opened =
+            OpenCalendarSet(files, directory, c.password ? Typing({*c.password}) : NoPrompt());
+
+        EXPECT_EQ(opened.code == code::Ok, c.opened);
+        EXPECT_EQ(sqlite->FileSetExists(directory + c.set), c.opened);
+        const QString file = directory + c.set + ".isd";
+        QStringList expected;
+        if (c.password) expected << granted;
+        expected << (c.password ? "The " + QString(c.kind) + " " + file +
+                                      " of this calendar set is missing. With read-only access "
+                                      "it cannot be created."
+                                : "The " + QString(c.kind) + " " + file +
+                                      " of this calendar set is missing. If it was moved away or "
+                                      "lies on a drive that is not connected, answer No and "
+                                      "bring it back first.\n\nCreate it empty?");
+        if (!c.opened) expected << DbErrorText(code::Missing);
+        ASSERT_EQ(host.MessageTexts(), expected);
+        if (!c.password) {
+            EXPECT_EQ(host.Messages()[0].style, question);
+        }
+        if (c.opened) {
+            ExpectAllOpen();
+        } else {
+            ExpectNoneOpen();
+        }
+        CloseCalendarSet(files);
+    }
+}
+
+// oravel-cli cannot ask: a set missing one of its files is refused, with the file named and an
+// exit status that is not 0, and nothing is written or made.
+TEST_F(OpenSet, TheRequestProgramRefusesASetMissingAFile) {
+    QString cli = qEnvironmentVariable("ORAVEL_CLI");
+    if (cli.isEmpty()) cli = QCoreApplication::applicationDirPath() + "/../src/app/oravel-cli";
+    ASSERT_TRUE(QFileInfo(cli).isExecutable()) << cli.toStdString();
+    MakeSet(setDir, "Ann's Data");
+    for (const QString& file : sqlite->FileSetFiles(setDir + kTodoSet))
+        ASSERT_TRUE(QFile::remove(file));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORAVEL_CONFIG_DIR", files.place.configDir);
+    environment.remove("ORAVEL_PASSWORD");
+    process.setProcessEnvironment(environment);
+    process.start(cli, {"--data-dir", setDir, "ADDE", "1|1/5/96|9:00|||Budget||||||1|"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_NE(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("The to-do file " + setDir +
+                             "todolist.isd of this calendar set is "
+                             "missing."))
+        << err.toStdString();
+    EXPECT_FALSE(sqlite->FileSetExists(setDir + kTodoSet));
+    isam::Handle appt = isam::kNoHandle;
+    ASSERT_EQ(sqlite->VMXOpen(setDir + kApptSet, 0, isam::Read_Only_Shared, appt), code::Ok);
+    EXPECT_EQ(sqlite->VmxBof(appt), code::NoRecord) << "no appointment was stored";
+    sqlite->VMXClose(appt);
 }
 
 TEST_F(OpenSet, NoDescriptionEndsTheProgramWithNothingOpen) {
@@ -268,16 +383,19 @@ TEST_F(OpenSet, BookShownAndYellowPagesDirectoryFollowTheSettings) {
     MakeSet(setDir, "Ann's Data");
     WriteSetting(files.place, Setting::Pages, "Yellow");
     WriteSetting(files.place, Setting::YPhone, dir.path() + "/shared/yellow");
+    // The shared directory has no Yellow Pages yet: a set that exists asks before making them.
+    host.QueueAnswer(Answer::Yes);
 
     const OpenedSet opened = OpenCalendarSet(files, setDir, NoPrompt());
 
     ASSERT_EQ(opened.code, code::Ok);
+    ASSERT_EQ(host.Messages().size(), 1);
+    EXPECT_TRUE(host.Messages()[0].text.contains(yellowDir + "yphonebk.isd"));
     EXPECT_EQ(opened.shownBook, kYellowPages);
     EXPECT_EQ(files.place.shownBook, kYellowPages);
     EXPECT_EQ(files.place.yellowDir, yellowDir);
     EXPECT_EQ(PhonePath(), yellowDir + "yphonebk.isd");
     EXPECT_TRUE(sqlite->FileSetExists(setDir + kPhoneSet)) << "both books exist";
-    EXPECT_FALSE(sqlite->FileSetExists(setDir + kYPhoneSet));
 
     // Any other value of Pages shows the White Pages.
     CloseCalendarSet(files);

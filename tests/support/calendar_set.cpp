@@ -12,9 +12,15 @@ void CalendarSetTest::OpenFileSets(bool withPhone) {
     host.QueueInput("Test set");
     ASSERT_EQ(OpenOrCreate(files, data + kApptSet, files.appt, kApptFormat), isam::code::Ok);
     ASSERT_EQ(OpenOrCreate(files, data + kTodoSet, files.todo, kTodoFormat), isam::code::Ok);
-    if (withPhone) {
-        ASSERT_EQ(OpenOrCreate(files, data + kPhoneSet, files.phone, kPhoneFormat), isam::code::Ok);
+    // Every set has both books; one that lacks a file is asked about when it is opened.
+    ASSERT_EQ(OpenOrCreate(files, data + kPhoneSet, files.phone, kPhoneFormat), isam::code::Ok);
+    if (!withPhone) {
+        engine->VMXClose(files.phone);
+        files.phone = isam::kNoHandle;
     }
+    isam::Handle yellow = isam::kNoHandle;
+    ASSERT_EQ(OpenOrCreate(files, data + kYPhoneSet, yellow, kPhoneFormat), isam::code::Ok);
+    engine->VMXClose(yellow);
     host.ClearRecords();
 }
 

@@ -20,8 +20,9 @@ class CalendarSetTest : public ::testing::Test {
     CalendarSetTest();
 
     // Opens (creating them) the appointment and to-do sets, and the White Pages when
-    // `withPhone`; a new set is described as "Test set". The host's records are cleared
-    // afterwards. Call under ASSERT_NO_FATAL_FAILURE.
+    // `withPhone`; the two books are created either way, as for every set. A new set is
+    // described as "Test set". The host's records are cleared afterwards. Call under
+    // ASSERT_NO_FATAL_FAILURE.
     void OpenFileSets(bool withPhone = false);
 
     // A blank appointment on `day` from `start` to `start`.
