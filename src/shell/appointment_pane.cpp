@@ -295,8 +295,7 @@ void AppointmentPane::DeleteSelected() {
         return;
     }
     if (host.Message(QStringLiteral("Delete Selected Appointments... Are You Sure? "),
-                     MsgStyle::YesNo + MsgStyle::Critical,
-                     QString::fromLatin1(kVantorixTitle)) != Answer::Yes)
+                     MsgStyle::YesNo + MsgStyle::Critical, host.MainWindowTitle()) != Answer::Yes)
         return;
     DeleteRecords(state_.files, state_.files.appt, model_->KeysOf(rows));
     emit listChanged();

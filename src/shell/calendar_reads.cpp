@@ -153,8 +153,8 @@ int ReadYearMarks(CalendarFiles& files, int year, const CategoryFilter& filter,
 
 // --- Day window ----------------------------------------------------------------------------------
 
-int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& filter,
-                int timeStyle, DayViewListing& out) {
+int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& filter, int timeStyle,
+                DayViewListing& out) {
     out = DayViewListing();
     if (files.appt == isam::kNoHandle || !day.isValid()) return code::BadHandle;
     const int serial = DaySerial(day);

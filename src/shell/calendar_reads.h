@@ -77,8 +77,8 @@ struct DayViewListing {
 // Reads the records from the day before `day` through the day after it in key order; of those
 // whose date text is `day` and which pass `filter`, appointments become rows and a day title the
 // title line. Times are shown in `timeStyle`.
-int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& filter,
-                int timeStyle, DayViewListing& out);
+int ReadDayView(CalendarFiles& files, const QDate& day, const CategoryFilter& filter, int timeStyle,
+                DayViewListing& out);
 
 // --- Font sizes ----------------------------------------------------------------------------------
 

@@ -22,8 +22,6 @@
 
 namespace oravel {
 
-// Title of the pane's questions.
-inline constexpr char kVantorixTitle[] = "Vantorix";
 // Categories of a new day-notes record.
 inline constexpr char kNoCategories[] = "000000000000000000";
 

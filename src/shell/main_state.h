@@ -44,9 +44,7 @@ struct MainState {
 
     bool IsReadOnlyMode() const { return isam::IsReadOnlyMode(files.dbMode); }
     // Ctrl held now (browsing months without reloading the lists, copying instead of moving).
-    bool CtrlHeld() const {
-        return files.host.KeyboardModifiers().testFlag(Qt::ControlModifier);
-    }
+    bool CtrlHeld() const { return files.host.KeyboardModifiers().testFlag(Qt::ControlModifier); }
 };
 
 // Drag and drop between the lists and onto the month grid: the source list's tag ("Appt",

@@ -162,7 +162,7 @@ void ToDoPane::DeleteSelected() {
     }
     if (host.Message(QStringLiteral("Delete Selected ToDo Items?... Are You Sure? "),
                      MsgStyle::YesNo + MsgStyle::Information,
-                     QString::fromLatin1(kVantorixTitle)) != Answer::Yes)
+                     host.MainWindowTitle()) != Answer::Yes)
         return;
     DeleteRecords(state_.files, state_.files.todo, model_->KeysOf(rows));
     Fill();

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "contacts/import_window.h"
 #include "platform/host/instance_lock.h"
@@ -111,6 +112,9 @@ Vantorix::Vantorix(MainState& state, QWidget* parent)
     setWindowIcon(ProgramIcon());
     BuildPanes();
     BuildMenus();
+    // The panes' own minimum, taken while they are empty and held: a long text shown later
+    // (a listing's name, an address) must not widen or heighten the window.
+    setMinimumSize(minimumSizeHint());
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
@@ -287,7 +291,8 @@ void Vantorix::Start(const QString& dataDir, const InstanceLock* instanceLock) {
 
     if (instanceLock && instanceLock->OtherInstanceRunning()) {
         if (files.dbMode == isam::Read_Write_Exclusive) {
-            files.host.Message("Oravel is ALREADY running!", MsgStyle::Exclamation, "Vantorix");
+            files.host.Message("Oravel is ALREADY running!", MsgStyle::Exclamation,
+                               files.host.MainWindowTitle());
             throw EndProgram("already running");
         }
         for (QAction* action : setCommands_) action->setEnabled(false);
@@ -353,10 +358,28 @@ void Vantorix::ApplySavedLayout() {
     const int bandHeight = TwipsToPixels(this, ReadSetting(place, Setting::PaneFH));
     const Qt::WindowStates remembered = windowState();
     if (remembered != Qt::WindowNoState) setWindowState(Qt::WindowNoState);
-    move(TwipsToPixels(this, ReadSetting(place, Setting::Left)),
-         TwipsToPixels(this, ReadSetting(place, Setting::Top)));
-    resize(TwipsToPixels(this, ReadSetting(place, Setting::WSize)),
-           TwipsToPixels(this, ReadSetting(place, Setting::HSize)));
+    QPoint position(TwipsToPixels(this, ReadSetting(place, Setting::Left)),
+                    TwipsToPixels(this, ReadSetting(place, Setting::Top)));
+    QSize wanted(TwipsToPixels(this, ReadSetting(place, Setting::WSize)),
+                 TwipsToPixels(this, ReadSetting(place, Setting::HSize)));
+    // A placement saved on a larger screen, or at another scale, is brought onto the free area
+    // of this one so the whole window stays within reach.
+    if (const QScreen* shownOn = screen()) {
+        const QRect free = shownOn->availableGeometry();
+        const QSize frame = frameGeometry().size() - this->size();  // title bar and borders
+        const QSize room = (free.size() - frame).expandedTo(QSize(1, 1));
+        setMinimumSize(minimumSize().boundedTo(room));
+        wanted = wanted.boundedTo(room).expandedTo(minimumSize());
+        // The first place from which the whole frame fits, when the saved one does not.
+        auto within = [](int at, int first, int end, int length) {
+            return std::clamp(at, first, std::max(first, end - length));
+        };
+        position = {
+            within(position.x(), free.left(), free.right() + 1, wanted.width() + frame.width()),
+            within(position.y(), free.top(), free.bottom() + 1, wanted.height() + frame.height())};
+    }
+    move(position);
+    resize(wanted);
     // Splitter sizes: the named pane gets its width, the other one the rest.
     const int width = qMax(calendarBand_->width(), this->width());
     const int height = qMax(bands_->height(), this->height());
@@ -582,8 +605,19 @@ void Vantorix::StartCompanion(const QString& mode, const QString& contact) {
 }
 
 void Vantorix::ShowHelp() {
-    const QString help = state_.programDir + "help/oravel.html";
-    if (QFileInfo::exists(help)) state_.files.host.OpenDocument(help);
+    const QString help = QDir::toNativeSeparators(state_.programDir + "help/oravel.html");
+    Host& host = state_.files.host;
+    // Said rather than passed over: the user pressed F1 and waits for something to happen.
+    if (!QFileInfo::exists(help)) {
+        host.Message("The help page could not be opened: it is missing. It belongs at\n" + help,
+                     MsgStyle::Exclamation);
+    } else if (!host.OpenDocument(help)) {
+        host.Message(
+            "The help page could not be opened: no web browser was found to show it. "
+            "You can open it yourself at\n" +
+                help,
+            MsgStyle::Exclamation);
+    }
 }
 
 void Vantorix::ShowAbout() {

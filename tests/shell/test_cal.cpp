@@ -159,7 +159,8 @@ TEST_F(CalTest, TimesAreShownInTheCurrentClockStyleWhicheverStyleStoredThem) {
         QStringList startsAndEnds;  // of the day window's rows
     };
     const Case cases[] = {
-        {0, "08:00 AM Stored 24\r\r06:00 PM Stored 12\r\r",
+        {0,
+         "08:00 AM Stored 24\r\r06:00 PM Stored 12\r\r",
          {"08:00 AM", "09:30 AM", "06:00 PM", "07:00 PM"}},
         {1, "08:00 Stored 24\r\r18:00 Stored 12\r\r", {"08:00", "09:30", "18:00", "19:00"}},
     };
@@ -332,7 +333,8 @@ TEST_F(CalTest, MonthViewShowsTheSelectedMonthsDayTexts) {
     QStringList headings;
     for (int c = 0; c < 7; ++c) headings << table->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headings, (QStringList{"Sun", "Mon", "Tues", "Weds", "Thurs", "Fri", "Sat"}));
-    EXPECT_EQ(CellOfDay(cal, 14)->text(), "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
+    EXPECT_EQ(CellOfDay(cal, 14)->text(),
+              "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
     EXPECT_EQ(CellOfDay(cal, 1)->text(), "08:00 AM First");
     EXPECT_EQ(CellOfDay(cal, 21)->text(), "");
     EXPECT_EQ(table->item(0, 0)->text(), "");  // the Sunday before the 1st
@@ -401,7 +403,8 @@ TEST_F(CalTest, WeekViewGivesEveryWeekTheWholeHeight) {
     // Zoom is ignored here.
     table->setCurrentCell(cal.Layout().RowOf(20), cal.Layout().ColumnOf(20));
     EXPECT_EQ(cal.ZoomRow(), -1);
-    EXPECT_EQ(CellOfDay(cal, 14)->text(), "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
+    EXPECT_EQ(CellOfDay(cal, 14)->text(),
+              "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
 }
 
 TEST_F(CalTest, SelectingACellZoomsItAndTheLastOneShrinksBack) {

@@ -38,6 +38,7 @@ class DayPanesTest : public test::CalendarSetTest {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_NO_FATAL_FAILURE(OpenFileSets());
         host.SetNow(QDateTime(QDate(1996, 2, 1), QTime(9, 30)));
+        host.SetApplicationTitle("Oravel - Test set");  // as start-up names it
         state.selected = QDate(1996, 2, 1);
         panes = std::make_unique<DayPanes>(state, &window);
         auto* layout = new QHBoxLayout(&window);
@@ -194,7 +195,7 @@ TEST_F(DayPanesTest, DeleteAskAndDeleteTheSelectedAppointments) {
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_EQ(host.Messages()[0].text, "Delete Selected Appointments... Are You Sure? ");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Critical);
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel - Test set") << "the main window's caption";
     EXPECT_EQ(Lines(list), (QStringList{dentist, lunch}));
 
     host.QueueAnswer(Answer::Yes);
@@ -223,7 +224,7 @@ TEST_F(DayPanesTest, DeleteAndDoneOfToDoItems) {
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_EQ(host.Messages()[0].text, "Delete Selected ToDo Items?... Are You Sure? ");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Information);
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel - Test set") << "the main window's caption";
     EXPECT_EQ(Lines(list), QStringList{write});
 
     list->setCurrentIndex(list->model()->index(0, 0));

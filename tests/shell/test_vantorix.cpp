@@ -9,10 +9,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/host/instance_lock.h"
@@ -22,6 +23,7 @@
 #include "shell/day_panes.h"
 #include "shell/main_state.h"
 #include "shell/month_pane.h"
+#include "shell/phone_pane.h"
 #include "shell/vantorix.h"
 #include "store/passwords.h"
 #include "store/records.h"
@@ -141,6 +143,38 @@ TEST_F(VantorixTest, ASecondCopyDisablesTheSetCommands) {
     EXPECT_TRUE(Action("mnuSaveScreen")->isEnabled());
 }
 
+// F1 opens the help page beside the program; when it cannot, the user is told where it is.
+TEST_F(VantorixTest, HelpOpensThePageOrSaysWhereItIs) {
+    Start();
+    const QString page = state_.programDir + "help/oravel.html";
+    struct Case {
+        bool pagePresent;
+        bool browser;
+        QString message;  // "" when the page opens
+    };
+    const Case cases[] = {
+        {false, true, "The help page could not be opened: it is missing. It belongs at\n" + page},
+        {true, false,
+         "The help page could not be opened: no web browser was found to show it. You can open "
+         "it yourself at\n" +
+             page},
+        {true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        if (c.pagePresent) {
+            QDir().mkpath(state_.programDir + "help");
+            test::WriteAll(page, "<html></html>");
+        }
+        host.ClearRecords();
+        host.SetOpenDocumentResult(c.browser);
+        Action("mnuHelp")->trigger();
+        EXPECT_EQ(host.MessageTexts(),
+                  c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(host.OpenedDocuments(), c.pagePresent ? QStringList{page} : QStringList());
+    }
+}
+
 TEST_F(VantorixTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
     struct Case {
         const char* name;
@@ -217,6 +251,52 @@ TEST_F(VantorixTest, SavesAndResetsTheScreenLayout) {
     EXPECT_EQ(ReadIni(Setting::PaneF), "3540");
     EXPECT_EQ(ReadIni(Setting::PaneFH), "3000");
     EXPECT_EQ(window_->width(), int(9700.0 * window_->logicalDpiX() / 1440 + 0.5));
+}
+
+// Long texts must not push the window: a listing with a 325-character name and a company on a
+// second line leaves it as wide and as high as it was.
+TEST_F(VantorixTest, TheWindowKeepsItsSizeWhateverItShows) {
+    Start();
+    window_->resize(760, 540);
+    QApplication::processEvents();
+    const QSize before = window_->size();
+    PhoneRecord r;
+    r.Name_as_Listed = QString(325, u'W');
+    r.First_Name = r.Name_as_Listed;
+    r.Last_Name = "Long";
+    r.Company = "Company on a line of its own";
+    r.Car_Label = QString(80, u'M');
+    r.Categories = "000000000000000000";
+    WritePhone(r);
+    window_->phonePane()->FillPhoneList();
+    ASSERT_TRUE(window_->phonePane()->SelectListingByText(r.Name_as_Listed));
+    QApplication::processEvents();
+    EXPECT_EQ(window_->size(), before);
+    EXPECT_LE(window_->minimumWidth(), before.width());
+}
+
+// A placement saved on a larger screen (or at another scale) is brought onto this one.
+TEST_F(VantorixTest, ASavedPlacementLargerThanTheScreenIsClamped) {
+    WriteSetting(files.place, Setting::WSize, "60000");
+    WriteSetting(files.place, Setting::HSize, "40000");
+    WriteSetting(files.place, Setting::Left, "30000");
+    WriteSetting(files.place, Setting::Top, "-3000");
+    Start();
+    const QRect screen = window_->screen()->availableGeometry();
+    EXPECT_LE(window_->frameGeometry().width(), screen.width());
+    EXPECT_LE(window_->frameGeometry().height(), screen.height());
+    EXPECT_TRUE(screen.contains(window_->frameGeometry())) << window_->frameGeometry().x();
+
+    // A placement that fits stays as it was saved.
+    WriteSetting(files.place, Setting::WSize, "10500");
+    WriteSetting(files.place, Setting::HSize, "7800");
+    WriteSetting(files.place, Setting::Left, "150");
+    WriteSetting(files.place, Setting::Top, "300");
+    window_->ApplySavedLayout();
+    const int dpi = window_->logicalDpiX();
+    EXPECT_EQ(window_->size(),
+              QSize(int(10500.0 * dpi / 1440 + 0.5), int(7800.0 * dpi / 1440 + 0.5)));
+    EXPECT_EQ(window_->pos(), QPoint(int(150.0 * dpi / 1440 + 0.5), int(300.0 * dpi / 1440 + 0.5)));
 }
 
 TEST_F(VantorixTest, MinimizedCaptionShowsTheDateOrTheTime) {
@@ -313,7 +393,8 @@ TEST_F(VantorixTest, ACtrlShortcutWhoseDialogTookTheReleaseLeavesNoCtrlBehind) {
     MonthGrid* grid = window_->dayPanes()->monthPane()->grid();
     QMimeData data;
     data.setData(QString::fromLatin1(kDragMimeType), DragItem{kApptTag, key, ""}.Encode());
-    const QPointF onThe9th = grid->CellRect(window_->dayPanes()->monthPane()->CellOfDay(9)).center();
+    const QPointF onThe9th =
+        grid->CellRect(window_->dayPanes()->monthPane()->CellOfDay(9)).center();
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(onThe9th.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid, &enter);

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QtCore/qnamespace.h>
+#include <Qt>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +88,9 @@ class Host {
 
     // Title of message boxes that give none: "Oravel" until start-up names the set owner.
     QString ApplicationTitle() const { return title_; }
+    // Title of the boxes that speak for the main window (its questions, its refusals): the
+    // caption users know it by, never its form name.
+    QString MainWindowTitle() const { return title_; }
     void SetApplicationTitle(const QString& title) { title_ = title; }
 
   private:

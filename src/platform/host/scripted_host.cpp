@@ -74,7 +74,7 @@ bool ScriptedHost::StartProgram(const QString& program, const QStringList& argum
 
 bool ScriptedHost::OpenDocument(const QString& fileOrUrl) {
     documents_ << fileOrUrl;
-    return true;
+    return openDocumentResult_;
 }
 
 }  // namespace oravel

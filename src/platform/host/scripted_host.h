@@ -63,6 +63,8 @@ class ScriptedHost : public Host {
     // Runs on every ProcessEvents(): lets a test act "while the program waits".
     void OnProcessEvents(std::function<void()> action) { onProcessEvents_ = std::move(action); }
     void SetStartProgramResult(bool ok) { startProgramResult_ = ok; }
+    // Whether documents open (false: the desktop has no program for them).
+    void SetOpenDocumentResult(bool ok) { openDocumentResult_ = ok; }
     // The keys a test holds down (Ctrl to browse or copy).
     void SetKeyboardModifiers(Qt::KeyboardModifiers modifiers) { modifiers_ = modifiers; }
 
@@ -101,6 +103,7 @@ class ScriptedHost : public Host {
     int processEventsCalls_ = 0;
     int beeps_ = 0;
     bool startProgramResult_ = true;
+    bool openDocumentResult_ = true;
 };
 
 }  // namespace oravel
