@@ -194,15 +194,19 @@ int OpenOrCreate(CalendarFiles& files, const QString& name, isam::Handle& handle
         CheckVersion(files, name, handle);
         return result;
     }
+    // An engine may take a link that points nowhere for a missing set or refuse to open it;
+    // either way the person learns which file it is, and it stays as it is.
+    if (result == isam::code::Missing || result == isam::code::OpenFailed) {
+        if (const QString link = DanglingLinkOf(name); !link.isEmpty()) {
+            files.host.Message(link + " is a symbolic link to " + QFileInfo(link).symLinkTarget() +
+                                   ", which is not there (a drive that is not connected?). "
+                                   "Oravel leaves the link as it is.",
+                               MsgStyle::Exclamation);
+            return isam::code::Missing;
+        }
+    }
     if (result != isam::code::Missing) return result;
 
-    if (const QString link = DanglingLinkOf(name); !link.isEmpty()) {
-        files.host.Message(link + " is a symbolic link to " + QFileInfo(link).symLinkTarget() +
-                               ", which is not there (a drive that is not connected?). Oravel "
-                               "leaves the link as it is.",
-                           MsgStyle::Exclamation);
-        return isam::code::Missing;
-    }
     // Only the set's own name decides: a data directory whose path happens to contain
     // "appt" must not make every file set ask for a description.
     const QString setName = QFileInfo(name).fileName();
