@@ -50,7 +50,7 @@ Backup::Backup(CalendarFiles& files, BackupLink& link, QWidget* parent)
     label1_->setObjectName("Label1");
     layout->addWidget(label1_);
     auto* pathRow = new QHBoxLayout;
-    path_ = new QLineEdit(BackupDirectoryFor(files_.place), this);
+    path_ = new QLineEdit(BackupDirectoryFor(files_.place, link_.SetName()), this);
     path_->setObjectName("PathInfo");
     pathRow->addWidget(path_, 1);
     auto* browse = new QPushButton("browse", this);
@@ -101,7 +101,7 @@ Backup::Backup(CalendarFiles& files, BackupLink& link, QWidget* parent)
 
     NewRun();
     SetRole(BackupRole::Backup);
-    model_->setStringList(BackupFileList(files_.engine, files_.place.dataDir));
+    model_->setStringList(BackupFileList(files_.place.dataDir));
 }
 
 Backup::~Backup() = default;

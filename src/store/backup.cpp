@@ -9,10 +9,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/fs/file_modes.h"
 #include "platform/fs/text_files.h"
 #include "platform/isam/file_set_files.h"
+#include "platform/isam/snapshot.h"
 #include "store/records.h"
 #include "store/settings.h"
 
@@ -45,6 +49,16 @@ const QString kNextDiskette =
     QStringLiteral(" was not found on the backup disk. Please insert the next diskette now.");
 const QString kInvalidPath =
     QStringLiteral("Your DOS Path is invalid ... Backup cannot be handled!");
+const QString kUnknownOwner = QStringLiteral("Unknown Owner");
+const QString kOnlyRegularFiles =
+    QStringLiteral(" is a symbolic link or not a regular file.  Oravel copies only regular files.");
+const QString kAborted = QStringLiteral("  Operation Aborted.");
+const QString kNothingRestored = QStringLiteral("  Nothing was restored.");
+
+// What the backup creates is the user's alone: files 0600, and group access only where the
+// set's own file is shared with its group.
+constexpr unsigned kPrivateFile = 0600;
+constexpr unsigned kGroupReadWrite = S_IRGRP | S_IWGRP;
 
 // The scratch name a file is copied under before it takes its real name.
 const QString kPartSuffix = QStringLiteral(".oravel-part");
@@ -66,6 +80,28 @@ bool HasDataFiles(const QString& dir) {
 
 bool Exists(const QString& dir, const QString& name) {
     return QFileInfo::exists(FindFileNoCase(dir, name));
+}
+
+bool IsDatabaseName(const QString& name) {
+    return QFileInfo(name).suffix().compare(QStringLiteral("isd"), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// The mode of `path` itself (a link not followed); nothing when it does not exist.
+std::optional<mode_t> OwnMode(const QString& path) {
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0) return std::nullopt;
+    return st.st_mode;
+}
+
+// The permission bits of a copy: private, with the group access of `reference` (the set's own
+// file) when the group may write it, as in a set shared with colleagues. Group read alone is
+// what the usual umask leaves on any file, not a sign that the set is shared.
+unsigned CopyMode(const QString& reference) {
+    const std::optional<mode_t> mode = OwnMode(reference);
+    const bool shared = mode && S_ISREG(*mode) && (*mode & S_IWGRP);
+    return kPrivateFile | (shared ? unsigned(*mode) & kGroupReadWrite : 0u);
 }
 
 CopyError FromErrno(int e) {
@@ -100,12 +136,12 @@ CopyError FromErrno(int e) {
         case ENOENT:
         case ENOTDIR:
             return CopyError::PathNotFound;
+        case ELOOP:
+            return CopyError::SymbolicLink;
         default:
             return CopyError::DeviceIO;
     }
 }
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 void SyncDirectoryOf(const QString& path) {
     const int fd = ::open(Native(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
@@ -114,19 +150,23 @@ void SyncDirectoryOf(const QString& path) {
     ::close(fd);
 }
 
+// A source that is missing is "file not found"; any other failure is the file systems'.
+CopyError SourceError(int e) { return e == ENOENT ? CopyError::FileNotFound : FromErrno(e); }
+
 class SystemCopier : public FileCopier {
   public:
-    CopyError Copy(const QString& from, const QString& to,
+    CopyError Copy(const QString& from, const QString& to, unsigned mode,
                    const std::function<void()>& tick) override {
-        const int in = ::open(Native(from).constData(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) return errno == ENOENT ? CopyError::FileNotFound : FromErrno(errno);
+        // O_NONBLOCK: a FIFO in the file's place must not hang the open.
+        const int in =
+            ::open(Native(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0) return SourceError(errno);
         struct stat st {};
         if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(in);
             return CopyError::BadFileName;
         }
-        const int out =
-            ::open(Native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int out = CreatePrivate(to, mode);
         if (out < 0) {
             const int e = errno;
             ::close(in);
@@ -166,6 +206,18 @@ class SystemCopier : public FileCopier {
         return result;
     }
 
+    CopyError CopyDatabase(const QString& from, const QString& to, unsigned mode,
+                           const std::function<void()>& tick, QString& problem) override {
+        // Told apart here: after this, a missing name is the destination's directory.
+        if (!OwnMode(from)) return SourceError(errno);
+        const isam::SnapshotResult r = isam::SnapshotDatabase(from, to, mode, tick);
+        problem = r.detail;
+        if (r.busy) return CopyError::Busy;
+        if (r.damaged) return CopyError::Damaged;
+        if (r.error == EINVAL) return CopyError::BadFileName;
+        return r.error == 0 ? CopyError::None : FromErrno(r.error);
+    }
+
     CopyError Rename(const QString& from, const QString& to) override {
         if (::rename(Native(from).constData(), Native(to).constData()) != 0)
             return FromErrno(errno);
@@ -173,16 +225,42 @@ class SystemCopier : public FileCopier {
         return CopyError::None;
     }
 
-    CopyError WriteEmpty(const QString& path) override {
-        const int fd =
-            ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    CopyError WriteEmpty(const QString& path, unsigned mode) override {
+        const int fd = ::open(Native(path).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
         if (fd < 0) return FromErrno(errno);
-        CopyError result = ::fsync(fd) == 0 ? CopyError::None : FromErrno(errno);
+        CopyError result = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 ? CopyError::None
+                                                                       : FromErrno(errno);
         if (::close(fd) != 0 && result == CopyError::None) result = FromErrno(errno);
         if (result == CopyError::None) SyncDirectoryOf(path);
         return result;
     }
+
+  private:
+    // A new file with exactly the bits `mode` (the umask would take group bits away); a link or
+    // a file in its place is refused.
+    static int CreatePrivate(const QString& path, unsigned mode) {
+        const int fd = ::open(Native(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+        if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        return fd;
+    }
 };
+
+// What a failed database check says: on a backup the data file is damaged (its snapshot is
+// consistent by construction), on a restore the backup's copy is.
+QString DamagedText(BackupRole role, const QString& name, const QString& problem) {
+    const QString found = problem.isEmpty() ? QString() : " (" + problem + ")";
+    if (role == BackupRole::Backup)
+        return "The data file " + name.toUpper() + " fails the database check" + found +
+               " and was not backed up.";
+    return "The backup copy of " + name.toUpper() + " fails the database check" + found + ".";
+}
 
 // Resets the pointer however a run ends.
 class PointerReset {
@@ -231,12 +309,15 @@ QString CopyErrorText(CopyError error) {
         case CopyError::FileNotFound:
         case CopyError::DiskFull:
         case CopyError::PathNotFound:
+        case CopyError::SymbolicLink:
+        case CopyError::Damaged:
+        case CopyError::Busy:
             break;
     }
     return QString();
 }
 
-QStringList BackupFileList(isam::Engine& engine, const QString& sourceDir) {
+QStringList BackupFileList(const QString& sourceDir) {
     const QString dir = NormalizeDir(sourceDir);
     QStringList list;
     auto add = [&](const QString& name) {
@@ -245,12 +326,10 @@ QStringList BackupFileList(isam::Engine& engine, const QString& sourceDir) {
         list << name;
     };
     auto addSet = [&](const QString& set) {
-        // The two files every set has, in the spelling found on disk, then whatever else the
-        // engine keeps it in now (a log left by a crash travels with its database).
+        // The two files every set has, in the spelling found on disk.
         const isam::FileSetPaths paths = isam::LocateFileSet(dir + set);
         add(QFileInfo(paths.database).fileName());
         add(QFileInfo(paths.lock).fileName());
-        for (const QString& file : engine.FileSetFiles(dir + set)) add(QFileInfo(file).fileName());
     };
     for (const char* set : kFileSets) addSet(QLatin1String(set));
     for (const char* text : kTextFiles)
@@ -270,9 +349,26 @@ QString ExpandBackupDir(const QString& typed) {
     return NormalizeDir(dir);
 }
 
-QString BackupDirectoryFor(const SettingsPlace& place) {
+std::optional<QString> BackupOfOtherSet(const QString& dir, const QString& setName) {
+    const QString appt = FindFileNoCase(dir, QLatin1String(kApptSet) + QStringLiteral(".isd"));
+    const std::optional<QString> owner = isam::ReadDatabaseNote(appt, QStringLiteral("Owner"));
+    if (!owner) return std::nullopt;
+    // Set names are compared as the caption shows them: leading blanks removed.
+    static const QRegularExpression leading(QStringLiteral("^\\s+"));
+    QString other = *owner;
+    other.remove(leading);
+    QString own = setName;
+    own.remove(leading);
+    if (other == own) return std::nullopt;
+    return other.isEmpty() ? kUnknownOwner : other;
+}
+
+QString BackupDirectoryFor(const SettingsPlace& place, const std::optional<QString>& setName) {
     const QString value = ReadSetting(place, Setting::BackupDir);
-    if (!value.trimmed().isEmpty() && !HasDriveLetter(value)) return ExpandBackupDir(value);
+    if (!value.trimmed().isEmpty() && !HasDriveLetter(value)) {
+        const QString dir = ExpandBackupDir(value);
+        if (!setName || !BackupOfOtherSet(dir, *setName)) return dir;
+    }
     QString name = QDir(QDir::cleanPath(place.dataDir)).dirName();
     if (name.isEmpty() || name == u'.' || name == u'/') name = QStringLiteral("default");
     return NormalizeDir(QDir::homePath() + QStringLiteral("/oravel-backup/") + name);
@@ -318,10 +414,12 @@ BackupEnd BackupRun::Execute(BackupRole role, const QString& backupDir, bool sil
     if (!silent) {
         if (host.Message(confirm, MsgStyle::OkCancel + MsgStyle::Question, QString()) != Answer::Ok)
             return BackupEnd::Nothing;
-        WriteSetting(files_.place, Setting::BackupDir, dir);
     } else if (!QFileInfo(dir).isDir()) {
         return BackupEnd::Nothing;
     }
+    // `Backup Dir` is one setting for every set: the directory may hold another set's backup.
+    if (role == BackupRole::Backup && !MayReplace(dir, silent)) return BackupEnd::Nothing;
+    if (!silent) WriteSetting(files_.place, Setting::BackupDir, dir);
 
     running_ = true;
     role_ = role;
@@ -339,13 +437,14 @@ BackupEnd BackupRun::Backup(const QString& backupDir) {
         link_.ReopenDataFiles();
         return BackupEnd::Stopped;
     }
-    PrepareMedium(backupDir);
+    PrepareMedium(backupDir, false);
     host.SetPointer(Pointer::Hourglass);
 
     auto writeMarker = [&](const QString& marker) {
         for (;;) {
             bool retry = false;
-            const CopyError e = copier_.WriteEmpty(backupDir + marker);
+            failedPath_ = backupDir + marker;
+            const CopyError e = copier_.WriteEmpty(failedPath_, kPrivateFile);
             if (Handle(BackupRole::Backup, e, backupDir, marker, {}, 0, retry) == Action::Abort)
                 return false;
             if (!retry) return true;
@@ -353,7 +452,7 @@ BackupEnd BackupRun::Backup(const QString& backupDir) {
     };
     if (!writeMarker(QLatin1String(kBeginMarker))) return BackupEnd::Stopped;
 
-    const QStringList list = BackupFileList(files_.engine, dataDir);
+    const QStringList list = BackupFileList(dataDir);
     if (onFileList) onFileList(list);
     for (int i = 0; i < list.size(); ++i) {
         if (onProgress) onProgress((i + 1) * 100 / int(list.size()), list[i], i);
@@ -372,14 +471,16 @@ BackupEnd BackupRun::Restore(const QString& backupDir) {
     Host& host = files_.host;
     const QString dataDir = NormalizeDir(files_.place.dataDir);
     nameBeforeRestore_ = link_.SetName();
+    host.SetPointer(Pointer::Hourglass);
+    const QStringList list = BackupFileList(backupDir);
+    // A damaged or foreign backup is found before anything is closed or overwritten.
+    if (!BackupIsSound(backupDir, list)) return BackupEnd::Nothing;
     // An open handle must never have its file replaced under it.
     if (!link_.CloseDataFiles()) {
         host.Message(kCannotClose, MsgStyle::Exclamation, QString());
         link_.ReopenDataFiles();
         return BackupEnd::Stopped;
     }
-    host.SetPointer(Pointer::Hourglass);
-    const QStringList list = BackupFileList(files_.engine, backupDir);
     if (onFileList) onFileList(list);
     for (int i = 0; i < list.size(); ++i) {
         if (onProgress) onProgress((i + 1) * 100 / int(list.size()), list[i], i);
@@ -407,11 +508,10 @@ BackupRun::Action BackupRun::CopyOne(BackupRole role, const QString& fromDir, co
     for (;;) {
         CopyError error = CopyError::None;
         const QFileInfo info(name);
-        // Before a database is copied, no other program may have its set open: a copy of a
-        // set being written is not a database, and a set replaced under a program loses what
-        // it writes next.
-        if (info.suffix().compare(QStringLiteral("isd"), Qt::CaseInsensitive) == 0 &&
-            IsOurFileSet(info.completeBaseName()) &&
+        // Before a database is copied, no other program may have its set open: a set replaced
+        // under a program loses what it writes next, and on a backup it keeps the rule that a
+        // set in use is not copied (the snapshot would be sound even so).
+        if (IsDatabaseName(name) && IsOurFileSet(info.completeBaseName()) &&
             FileSetInUse(role == BackupRole::Backup ? fromDir : toDir, info.completeBaseName()))
             error = CopyError::FileAlreadyOpen;
         else
@@ -425,15 +525,34 @@ BackupRun::Action BackupRun::CopyOne(BackupRole role, const QString& fromDir, co
 CopyError BackupRun::CopyFile(const QString& from, const QString& toDir, const QString& name) {
     const QString target = FindFileNoCase(toDir, name);
     const QString part = target + kPartSuffix;
-    QFile::remove(part);
-    CopyError error = copier_.Copy(from, part, [this] { files_.host.ProcessEvents(); });
+    // The set's own file gives the copy its group access: on a backup the data file, on a
+    // restore the data file it replaces (or, for a new one, the backup's).
+    const bool backup = role_ == BackupRole::Backup;
+    const unsigned mode = CopyMode(backup || !OwnMode(target) ? from : target);
+    const auto tick = [this] { files_.host.ProcessEvents(); };
+    failedPath_ = from;
+    CopyError error = CopyError::None;
+    if (IsDatabaseName(name)) {
+        // The data files of this process are closed (CloseDataFiles): the snapshot's own
+        // connection to them cannot drop the engine's locks when it closes.
+        RetryWhileBusy(files_.host, [&] {
+            QFile::remove(part);
+            error = copier_.CopyDatabase(from, part, mode, tick, problem_);
+            return error == CopyError::Busy ? isam::code::Busy : isam::code::Ok;
+        });
+    } else {
+        QFile::remove(part);
+        error = copier_.Copy(from, part, mode, tick);
+    }
     if (error == CopyError::None) {
         // A log or journal left beside an older database would be applied to this one.
-        if (QFileInfo(name).suffix().compare(QStringLiteral("isd"), Qt::CaseInsensitive) == 0)
+        if (IsDatabaseName(name))
             for (const QString& side : isam::SideFiles(target)) QFile::remove(side);
         error = copier_.Rename(part, target);
     }
-    if (error != CopyError::None) QFile::remove(part);
+    if (error != CopyError::None)
+        for (const QString& scratch : QStringList{part} + isam::SideFiles(part))
+            QFile::remove(scratch);
     return error;
 }
 
@@ -463,7 +582,7 @@ BackupRun::Action BackupRun::Handle(BackupRole role, CopyError error, const QStr
             if (host.Message(kDisketteFull, MsgStyle::OkCancel + MsgStyle::Exclamation,
                              QString()) != Answer::Ok)
                 break;
-            if (role == BackupRole::Backup) PrepareMedium(backupDir);
+            if (role == BackupRole::Backup && !PrepareMedium(backupDir, true)) break;
             retry = true;
             return Action::Continue;
         case CopyError::DiskNotReady:
@@ -481,7 +600,8 @@ BackupRun::Action BackupRun::Handle(BackupRole role, CopyError error, const QStr
                         "The directory ... " + shown + " ... does not exist, should we create it?",
                         MsgStyle::OkCancel + MsgStyle::Question, QString()) != Answer::Ok)
                     break;
-                if (QDir().mkpath(backupDir) && QFileInfo(backupDir).isDir()) {
+                // Private (0700) whatever the umask, as every directory the program makes.
+                if (MakeDirectories(backupDir)) {
                     retry = true;
                     return Action::Continue;
                 }
@@ -489,6 +609,14 @@ BackupRun::Action BackupRun::Handle(BackupRole role, CopyError error, const QStr
                 break;
             }
             host.Message(CopyErrorText(CopyError::PathFileAccess), MsgStyle::Exclamation,
+                         QString());
+            break;
+        case CopyError::SymbolicLink:
+            host.Message(failedPath_ + kOnlyRegularFiles + kAborted, MsgStyle::Exclamation,
+                         QString());
+            break;
+        case CopyError::Damaged:
+            host.Message(DamagedText(role, name, problem_) + kAborted, MsgStyle::Exclamation,
                          QString());
             break;
         default:
@@ -513,12 +641,58 @@ bool BackupRun::FileSetInUse(const QString& dir, const QString& name) {
     return code == isam::code::AccessRefused;
 }
 
-void BackupRun::PrepareMedium(const QString& backupDir) {
-    if (!HasDataFiles(backupDir)) return;
+bool BackupRun::PrepareMedium(const QString& backupDir, bool ask) {
+    if (!HasDataFiles(backupDir)) return true;
+    if (ask && !MayReplace(backupDir, false)) return false;
     files_.host.Message(kPreparing, MsgStyle::Information, QString());
     const QStringList patterns = {QStringLiteral("*.is*"), QStringLiteral("category.lst"),
                                   QLatin1String(kEndMarker), "*" + kPartSuffix};
     for (const QString& pattern : patterns) DeleteMatchingFiles(backupDir, pattern);
+    return true;
+}
+
+bool BackupRun::MayReplace(const QString& backupDir, bool silent) {
+    const std::optional<QString> other = BackupOfOtherSet(backupDir, link_.SetName());
+    if (!other) return true;
+    Host& host = files_.host;
+    const QString held = "The backup location " + backupDir +
+                         " holds a backup of the calendar set \"" + *other + "\".";
+    if (silent) {
+        host.Message("No backup was made at exit.  " + held, MsgStyle::Exclamation, QString());
+        return false;
+    }
+    return host.Message(held + "  A backup of \"" + link_.SetName() +
+                            "\" there deletes it.  Click 'OK' to replace it, or 'Cancel' to "
+                            "keep it and choose another location.",
+                        MsgStyle::OkCancel + MsgStyle::Question, QString()) == Answer::Ok;
+}
+
+bool BackupRun::BackupIsSound(const QString& backupDir, const QStringList& list) {
+    Host& host = files_.host;
+    for (const QString& name : list) {
+        const QString path = FindFileNoCase(backupDir, name);
+        const std::optional<mode_t> mode = OwnMode(path);
+        if (!mode) continue;  // on another medium, or not backed up
+        QString text;
+        if (!S_ISREG(*mode)) {
+            text = path + kOnlyRegularFiles;
+        } else if (IsDatabaseName(name)) {
+            isam::SnapshotResult r;
+            RetryWhileBusy(host, [&] {
+                r = isam::CheckDatabase(path, [&host] { host.ProcessEvents(); });
+                return r.busy ? isam::code::Busy : isam::code::Ok;
+            });
+            if (r.damaged) text = DamagedText(BackupRole::Restore, name, r.detail);
+            else if (r.error != 0)
+                text = "The backup copy of " + name.toUpper() + " cannot be read (" +
+                       QString::fromLocal8Bit(std::strerror(r.error)) + ").";
+        }
+        if (!text.isEmpty()) {
+            host.Message(text + kNothingRestored, MsgStyle::Exclamation, QString());
+            return false;
+        }
+    }
+    return true;
 }
 
 void BackupRun::Abort() {

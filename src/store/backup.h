@@ -3,12 +3,15 @@
 // (spread over several media when one fills up, with "boj.mrk"/"eoj.mrk" marking the first and
 // the last) and copied back on restore. Every file is copied under a temporary name in the
 // destination and renamed over the real name only when complete and synced, so an interrupted
-// run never leaves a torn file under a real name. The data files are closed meanwhile, so every
-// copy is a consistent database.
+// run never leaves a torn file under a real name. A database is copied as one consistent
+// snapshot and checked before it takes its name, so another program writing it meanwhile cannot
+// leave a torn copy, and a restore checks the backup's databases before it overwrites anything.
+// Symbolic links are refused on either side; what a backup creates is private to the user.
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "store/access.h"
 
@@ -53,28 +56,38 @@ enum class CopyError {
     DiskNotReady,
     PathFileAccess,
     PathNotFound,
+    SymbolicLink,  // a link where a file is read or written: never followed
+    Damaged,       // a database, or its copy, fails the database check
+    Busy,          // another program holds a database for a moment: try again
 };
 
-// Copies one file's bytes. The file systems' failures arrive here as CopyError.
+// Copies one file. The file systems' failures arrive here as CopyError.
 class FileCopier {
   public:
     virtual ~FileCopier() = default;
-    // Copies `from` to `to` (both full paths; `to` is a scratch name the caller renames), syncing
-    // it to the medium; `tick` is called now and then during a long copy. On a failure `to`
-    // may be left partly written: the caller removes it.
-    virtual CopyError Copy(const QString& from, const QString& to,
+    // Copies the bytes of the regular file `from` to the new file `to` (both full paths; `to` is
+    // a scratch name the caller renames) with the permission bits `mode`, syncing it to the
+    // medium; `tick` is called now and then during a long copy. A symbolic link at `from` is
+    // refused. On a failure `to` may be left partly written: the caller removes it.
+    virtual CopyError Copy(const QString& from, const QString& to, unsigned mode,
                            const std::function<void()>& tick) = 0;
+    // The same for a file set's database: a consistent snapshot even while other programs
+    // write it, checked before this returns; `problem` says what the check found (Damaged).
+    virtual CopyError CopyDatabase(const QString& from, const QString& to, unsigned mode,
+                                   const std::function<void()>& tick, QString& problem) = 0;
     // Puts `from` in the place of `to` in one step (rename).
     virtual CopyError Rename(const QString& from, const QString& to) = 0;
-    // Writes an empty marker file.
-    virtual CopyError WriteEmpty(const QString& path) = 0;
+    // Writes an empty marker file with the permission bits `mode`; a link in its place is
+    // refused.
+    virtual CopyError WriteEmpty(const QString& path, unsigned mode) = 0;
 };
 
 // The copier of the local file systems.
 FileCopier& SystemFileCopier();
 
 // The message of a copy error as the table of copy errors gives it; empty for the errors that
-// are handled without one (file not found, disk full, path not found, none).
+// are handled without one (file not found, disk full, path not found, none) or whose message
+// names the file (symbolic link, damaged, busy).
 QString CopyErrorText(CopyError error);
 
 // Marker files of the backup directory.
@@ -82,15 +95,25 @@ inline constexpr char kBeginMarker[] = "boj.mrk";
 inline constexpr char kEndMarker[] = "eoj.mrk";
 
 // The files a backup copies, in order, as names relative to `sourceDir`: for each file set of
-// the calendar set (and of the companion time-billing program) the files the storage engine
-// keeps it in, then the set's text files. Names found in `sourceDir` keep their spelling there;
-// the others are listed as the program would create them (a missing file is skipped).
-QStringList BackupFileList(isam::Engine& engine, const QString& sourceDir);
+// the calendar set the database and its lock companion, then the set's text files, then the
+// companion time-billing program's file set. A log or journal beside a database is not listed:
+// the database's snapshot takes in what it holds. Names found in `sourceDir` keep their
+// spelling there; the others are listed as the program would create them (a missing file is
+// skipped).
+QStringList BackupFileList(const QString& sourceDir);
+
+// The name of the calendar set whose backup `dir` holds (the "Owner" note of its appointment
+// file; "Unknown Owner" when it has none) when that is not the set named `setName`; nothing
+// when `dir` holds no readable backup or one of that set.
+std::optional<QString> BackupOfOtherSet(const QString& dir, const QString& setName);
 
 // The directory `Backup Dir` names, normalised; a value with a drive letter ("A:\", the old
 // default) or an empty one means none is set, and the default ~/oravel-backup/<name of the data
-// directory>/ is given instead. A leading "~/" stands for the home directory.
-QString BackupDirectoryFor(const SettingsPlace& place);
+// directory>/ is given instead. So is the default when `setName` is given and the directory
+// holds the backup of another set (the setting is one for all sets). A leading "~/" stands for
+// the home directory.
+QString BackupDirectoryFor(const SettingsPlace& place,
+                           const std::optional<QString>& setName = std::nullopt);
 // True when `value` names a drive ("A:", "c:\data").
 bool HasDriveLetter(const QString& value);
 // A directory as typed: "~/" expanded, normalised with a trailing "/"; empty stays empty.
@@ -146,7 +169,15 @@ class BackupRun {
     Action Handle(BackupRole role, CopyError error, const QString& backupDir, const QString& name,
                   const QStringList& list, int index, bool& retry);
     bool FileSetInUse(const QString& dir, const QString& name);
-    void PrepareMedium(const QString& backupDir);
+    // Empties a medium of an earlier backup; false when it holds another set's backup and the
+    // person keeps it (`ask`: the question is asked here, else it has been already).
+    bool PrepareMedium(const QString& backupDir, bool ask);
+    // True when `backupDir` may be emptied: it holds no other set's backup, or the person agrees
+    // to replace it (a silent run says why it does not).
+    bool MayReplace(const QString& backupDir, bool silent);
+    // Before a restore changes anything: the backup's files are regular files and its databases
+    // pass the check. False (after saying which file is wrong) when they do not.
+    bool BackupIsSound(const QString& backupDir, const QStringList& list);
     void Abort();
 
     CalendarFiles& files_;
@@ -158,6 +189,8 @@ class BackupRun {
     bool running_ = false;
     bool restorePending_ = false;
     QString nameBeforeRestore_;
+    QString failedPath_;  // the file a refused link or a failed check is about
+    QString problem_;     // what the database check found
 };
 
 // The whole run of OK with its end: Execute, FinishRestore after a restore, EndProgram thrown

@@ -129,6 +129,27 @@ TEST_F(BackupWindowTest, TwoRolesAndTheirControls) {
     EXPECT_EQ(Find<QLineEdit>(again, "PathInfo")->text(), media + "sub/");
 }
 
+// `Backup Dir` is one setting for all sets: when it holds another set's backup, the window
+// offers this set's own directory instead of the other set's.
+TEST_F(BackupWindowTest, OffersTheSetsOwnDirectoryOverAnotherSetsBackup) {
+    isam::Handle h = isam::kNoHandle;
+    ASSERT_EQ(engine->VMXCreate(media + kApptSet, 125, 8192, 0, 0, kApptFormat), code::Ok);
+    ASSERT_EQ(engine->VMXOpen(media + kApptSet, 0, isam::Read_Write_Exclusive, h), code::Ok);
+    ASSERT_EQ(engine->VMXWriteNote(h, "Owner", "Anna"), code::Ok);
+    ASSERT_EQ(engine->VMXClose(h), code::Ok);
+    WriteSetting(files.place, Setting::BackupDir, media);
+    Backup window(files, link);
+    EXPECT_EQ(Find<QLineEdit>(window, "PathInfo")->text(),
+              QDir::homePath() + "/oravel-backup/" + QDir(dir.path()).dirName() + "/");
+
+    // The set's own backup there keeps the setting.
+    ASSERT_EQ(engine->VMXOpen(media + kApptSet, 0, isam::Read_Write_Exclusive, h), code::Ok);
+    ASSERT_EQ(engine->VMXWriteNote(h, "Owner", link.SetName()), code::Ok);
+    ASSERT_EQ(engine->VMXClose(h), code::Ok);
+    Backup again(files, link);
+    EXPECT_EQ(Find<QLineEdit>(again, "PathInfo")->text(), media);
+}
+
 TEST_F(BackupWindowTest, BackupShowsEachFileAndLetsEventsRun) {
     Backup window(files, link);
     QList<int> values;

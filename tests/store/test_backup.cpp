@@ -2,6 +2,8 @@
 // against copying a directory onto itself, the copy errors with their messages and actions,
 // media that fill up (simulated, and for real on a small tmpfs), and runs that stop part-way.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -87,6 +89,17 @@ QMap<QString, QByteArray> Contents(const QString& dir) {
     return contents;
 }
 
+// A file's bytes as a copy keeps them. A database is copied page by page as a snapshot: every
+// page is the original's but for the header fields SQLite stamps on a database it writes (the
+// journal mode, the change counter, the schema cookie and the version that wrote it).
+QByteArray Unstamped(QByteArray bytes) {
+    if (!bytes.startsWith(QByteArray("SQLite format 3", 16))) return bytes;
+    for (const auto& [from, to] :
+         {std::pair{18, 20}, std::pair{24, 28}, std::pair{40, 44}, std::pair{92, 100}})
+        for (int i = from; i < to && i < bytes.size(); ++i) bytes[i] = 0;
+    return bytes;
+}
+
 // Moves every file of `from` into `to` (both directories exist).
 void MoveFiles(const QString& from, const QString& to) {
     for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
@@ -96,11 +109,39 @@ void MoveFiles(const QString& from, const QString& to) {
 }
 
 // The system's copier, failing the copies of one file a number of times with a given error, or
-// (with a capacity) behaving like a medium that holds only so many bytes.
+// (with a capacity) behaving like a medium that holds only so many bytes. `duringCopy` runs at
+// the first tick of each file's copy (another program at work meanwhile).
 class TestCopier : public FileCopier {
   public:
-    CopyError Copy(const QString& from, const QString& to,
+    CopyError Copy(const QString& from, const QString& to, unsigned mode,
                    const std::function<void()>& tick) override {
+        return Inject(from, to, tick, [&](const std::function<void()>& t) {
+            return SystemFileCopier().Copy(from, to, mode, t);
+        });
+    }
+    CopyError CopyDatabase(const QString& from, const QString& to, unsigned mode,
+                           const std::function<void()>& tick, QString& problem) override {
+        return Inject(from, to, tick, [&](const std::function<void()>& t) {
+            return SystemFileCopier().CopyDatabase(from, to, mode, t, problem);
+        });
+    }
+    CopyError Rename(const QString& from, const QString& to) override {
+        return SystemFileCopier().Rename(from, to);
+    }
+    CopyError WriteEmpty(const QString& path, unsigned mode) override {
+        return SystemFileCopier().WriteEmpty(path, mode);
+    }
+
+    QString failName;
+    CopyError failWith = CopyError::None;
+    int failures = 0;
+    qint64 capacity = -1;
+    QStringList copied;
+    std::function<void(const QString& name)> duringCopy;
+
+  private:
+    CopyError Inject(const QString& from, const QString& to, const std::function<void()>& tick,
+                     const std::function<CopyError(const std::function<void()>&)>& copy) {
         const QString name = QFileInfo(to).fileName().section(".oravel-part", 0, 0);
         if (name.compare(failName, Qt::CaseInsensitive) == 0 && failures > 0) {
             --failures;
@@ -116,22 +157,15 @@ class TestCopier : public FileCopier {
                 return CopyError::DiskFull;
             }
         }
-        const CopyError e = SystemFileCopier().Copy(from, to, tick);
+        bool first = true;
+        const CopyError e = copy([&] {
+            if (first && duringCopy) duringCopy(name);
+            first = false;
+            if (tick) tick();
+        });
         if (e == CopyError::None) copied << name;
         return e;
     }
-    CopyError Rename(const QString& from, const QString& to) override {
-        return SystemFileCopier().Rename(from, to);
-    }
-    CopyError WriteEmpty(const QString& path) override {
-        return SystemFileCopier().WriteEmpty(path);
-    }
-
-    QString failName;
-    CopyError failWith = CopyError::None;
-    int failures = 0;
-    qint64 capacity = -1;
-    QStringList copied;
 };
 
 // A host whose person acts when a given message appears (inserts the next diskette).
@@ -253,12 +287,12 @@ TEST_F(BackupTest, RoundTripGivesBackTheSameBytes) {
     EXPECT_EQ(copied.take(kBeginMarker), QByteArray());
     EXPECT_EQ(copied.take(kEndMarker), QByteArray());
     EXPECT_EQ(copied.take("letter.txt"), "mine");
-    EXPECT_EQ(copied.keys(),
-              QStringList({"OPTIONS.ISS", "appt.isd", "appt.ism", "category.lst", "phonebk.isd",
-                           "phonebk.ism", "todolist.isd", "todolist.ism", "yphonebk.isd",
-                           "yphonebk.ism"}));
+    EXPECT_EQ(copied.keys(), QStringList({"OPTIONS.ISS", "appt.isd", "appt.ism", "category.lst",
+                                          "phonebk.isd", "phonebk.ism", "todolist.isd",
+                                          "todolist.ism", "yphonebk.isd", "yphonebk.ism"}));
     for (auto it = copied.begin(); it != copied.end(); ++it)
-        EXPECT_EQ(it.value(), saved.value(it.key())) << it.key().toStdString();
+        EXPECT_EQ(Unstamped(it.value()), Unstamped(saved.value(it.key())))
+            << it.key().toStdString();
 
     // Changes after the backup are undone by the restore.
     ApptRecord extra;
@@ -279,7 +313,8 @@ TEST_F(BackupTest, RoundTripGivesBackTheSameBytes) {
     EXPECT_EQ(RecordCount(files.appt), 2);
     const QMap<QString, QByteArray> restored = ClosedData();
     for (auto it = copied.begin(); it != copied.end(); ++it)
-        EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(Unstamped(restored.value(it.key())), Unstamped(it.value()))
+            << it.key().toStdString();
     for (const QString& name : restored.keys())
         EXPECT_FALSE(name.endsWith(".oravel-part")) << name.toStdString();
 }
@@ -450,7 +485,8 @@ TEST_F(BackupTest, CopyErrorsGiveTheirMessageAndAction) {
         } else {
             // Whatever happened, no data file is torn: each is the backup's or the old one.
             CloseCalendarSet(files);
-            EXPECT_EQ(test::ReadAll(data("todolist.isd")), backup.value("todolist.isd"));
+            EXPECT_EQ(Unstamped(test::ReadAll(data("todolist.isd"))),
+                      Unstamped(backup.value("todolist.isd")));
             link.OpenAll();
         }
     }
@@ -546,6 +582,287 @@ TEST_F(BackupTest, AutomaticBackupRunsSilentlyOrNotAtAll) {
     EXPECT_EQ(link.reopens, 1);
 }
 
+// What SQLite itself says of a copy, and how many records it holds (-1 when it cannot tell).
+struct DatabaseState {
+    QString integrity;
+    int records = -1;
+};
+DatabaseState StateOf(const QString& path) {
+    DatabaseState state;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        auto first = [db](const char* sql) {
+            sqlite3_stmt* s = nullptr;
+            QString text = "error";
+            if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
+                text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            else
+                text = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(s);
+            return text;
+        };
+        state.integrity = first("PRAGMA integrity_check");
+        bool ok = false;
+        const int n = first("SELECT count(*) FROM records").toInt(&ok);
+        if (ok) state.records = n;
+    }
+    sqlite3_close(db);
+    return state;
+}
+
+// Another program writes the appointments while their copy is being taken: the copy is the
+// set as it was when the copy began, whole, and is checked before the backup says it is done.
+TEST_F(BackupTest, DatabaseCopyIsASnapshotWhileAnotherProgramWrites) {
+    // Big enough for the copy to take several steps: the writer comes in after the first.
+    QList<isam::PutItem> items;
+    ApptRecord a;
+    a.Type = 1;
+    a.Date = "March 01, 1996";
+    a.Description = QString(400, u'd');
+    for (int i = 0; i < 20000; ++i) {
+        a.Start_Time = QString::number(i);
+        items.push_back({QString("B%1").arg(i, 6, 10, QChar('0')), ToFields(a), isam::put::Write});
+    }
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(files.appt, items, codes), code::Ok);
+    const int before = RecordCount(files.appt);
+    ASSERT_GT(QFileInfo(data("appt.isd")).size() + QFileInfo(data("appt.isd-wal")).size(),
+              qint64(8) << 20);
+
+    TestCopier copier;
+    QString written;
+    copier.duringCopy = [&](const QString& name) {
+        if (name != "appt.isd") return;
+        QProcess writer;
+        writer.start(qEnvironmentVariable("ORAVEL_TEST_HELPER"),
+                     {"put-many", data(kApptSet), "W", "1500"});
+        ASSERT_TRUE(writer.waitForFinished(120000));
+        written = QString::fromLocal8Bit(writer.readAllStandardOutput()).trimmed();
+    };
+    host.QueueAnswer(Answer::Ok);
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, media, false, copier), BackupEnd::Done)
+        << host.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(written, "1500") << "the writer wrote while the copy was taken";
+    EXPECT_EQ(RecordCount(files.appt), before + 1500);
+    const DatabaseState copy = StateOf(Media("appt.isd"));
+    EXPECT_EQ(copy.integrity, "ok");
+    EXPECT_EQ(copy.records, before) << "the set as it was when its copy began";
+    EXPECT_FALSE(QFile::exists(Media("appt.isd-wal"))) << "the copy needs no log";
+    EXPECT_TRUE(QFile::exists(Media(kEndMarker)));
+
+    // And it restores into a set that opens with every record of that moment.
+    host.ClearRecords();
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Restore, media), BackupEnd::Done)
+        << host.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(RecordCount(files.appt), before);
+}
+
+// A backup whose databases fail the check is refused before the restore closes or overwrites
+// anything, with a message naming the file.
+TEST_F(BackupTest, RestoreRefusesADamagedBackupAndChangesNothing) {
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    const QByteArray good = test::ReadAll(Media("todolist.isd"));
+    const int pageSize = (uchar(good[16]) << 8) | uchar(good[17]);
+    ASSERT_GE(good.size(), 3 * pageSize);
+    QByteArray flipped = good;
+    for (int i = pageSize * 2; i < pageSize * 2 + 64; ++i) flipped[i] = char(~flipped[i]);
+    const QString foreign = mediaDir.file("foreign.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* problem;
+    } cases[] = {
+        {"a flipped page", flipped, "fails the database check ("},
+        {"cut short", good.left(good.size() - pageSize), "fails the database check ("},
+        {"not a database", "root:x:0:0:root:/root:/bin/sh\n", "fails the database check ("},
+        {"another program's database", test::ReadAll(foreign),
+         "fails the database check (not a data file of this program)"},
+    };
+    const QMap<QString, QByteArray> before = ClosedData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteAll(Media("todolist.isd"), c.content);
+        host.ClearRecords();
+        link.closes = 0;
+        EXPECT_EQ(RunBackup(files, link, BackupRole::Restore, media), BackupEnd::Nothing);
+        ASSERT_EQ(host.MessageTexts().size(), 2);
+        EXPECT_TRUE(host.MessageTexts()[1].startsWith("The backup copy of TODOLIST.ISD " +
+                                                      QString(c.problem)))
+            << host.MessageTexts()[1].toStdString();
+        EXPECT_TRUE(host.MessageTexts()[1].endsWith("Nothing was restored."));
+        EXPECT_EQ(link.closes, 0) << "the set stays open";
+        EXPECT_EQ(link.restoredOpens, 0);
+        EXPECT_EQ(ClosedData(), before);
+        EXPECT_EQ(host.CurrentPointer(), Pointer::Default);
+    }
+}
+
+// Links in the backup directory and in the data directory are refused, never followed: a
+// marker link would truncate its target, a data file link would restore another file as data.
+TEST_F(BackupTest, SymbolicLinksAreRefusedOnBothSides) {
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    const QMap<QString, QByteArray> backup = Contents(media);
+    const QString victim = mediaDir.file("victim");
+    const QByteArray precious = "root:x:0:0:root:/root:/bin/sh\n";
+    const struct {
+        const char* name;
+        BackupRole role;
+        QString link;  // made a symbolic link to the victim
+        bool emptyMedium;
+    } cases[] = {
+        {"begin marker", BackupRole::Backup, Media(kBeginMarker), true},
+        {"end marker", BackupRole::Backup, Media(kEndMarker), true},
+        {"data file of the set", BackupRole::Backup, data("category.lst"), true},
+        {"database in the backup", BackupRole::Restore, Media("todolist.isd"), false},
+        {"text file in the backup", BackupRole::Restore, Media("category.lst"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(media).entryList(QDir::Files | QDir::System))
+            QFile::remove(Media(name));
+        if (!c.emptyMedium)
+            for (auto it = backup.begin(); it != backup.end(); ++it)
+                test::WriteAll(Media(it.key()), it.value());
+        const QByteArray saved = test::ReadAll(c.link);
+        QFile::remove(c.link);
+        test::WriteAll(victim, precious);
+        ASSERT_TRUE(QFile::link(victim, c.link));
+        const QMap<QString, QByteArray> dataBefore = ClosedData();
+        host.ClearRecords();
+
+        const BackupEnd end = RunBackup(files, link, c.role, media);
+        EXPECT_EQ(test::ReadAll(victim), precious) << "the link's target is untouched";
+        ASSERT_EQ(host.MessageTexts().size(), 2) << host.MessageTexts().join('|').toStdString();
+        const QString expected =
+            c.link +
+            " is a symbolic link or not a regular file.  Oravel "
+            "copies only regular files.  " +
+            (c.role == BackupRole::Backup ? "Operation Aborted." : "Nothing was restored.");
+        EXPECT_EQ(host.MessageTexts()[1], expected);
+        if (c.role == BackupRole::Backup) {
+            EXPECT_EQ(end, BackupEnd::Stopped);
+            EXPECT_FALSE(QFile::exists(Media(kEndMarker)) &&
+                         !QFileInfo(Media(kEndMarker)).isSymLink());
+        } else {
+            EXPECT_EQ(end, BackupEnd::Nothing);
+            EXPECT_EQ(ClosedData(), dataBefore) << "nothing restored";
+        }
+        EXPECT_NE(files.appt, isam::kNoHandle);
+        QFile::remove(c.link);
+        if (!saved.isEmpty()) test::WriteAll(c.link, saved);
+    }
+
+    // A FIFO in the backup is not read (which would hang) but refused as well.
+    for (auto it = backup.begin(); it != backup.end(); ++it)
+        test::WriteAll(Media(it.key()), it.value());
+    QFile::remove(Media("todolist.isd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Media("todolist.isd")).constData(), 0600), 0);
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Restore, media), BackupEnd::Nothing);
+    EXPECT_EQ(host.MessageTexts().value(1),
+              Media("todolist.isd") +
+                  " is a symbolic link or not a regular file.  Oravel copies "
+                  "only regular files.  Nothing was restored.");
+}
+
+// What a backup creates is private under the usual umask: a new backup directory 0700, copies
+// and markers 0600, with group access only where the set's own file has it.
+TEST_F(BackupTest, BackupsArePrivate) {
+    const mode_t umaskBefore = ::umask(022);
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(data("category.lst")).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data("todolist.isd")).constData(), 0660), 0);
+    const QString target = media + "new/set/";
+    host.QueueAnswer(Answer::Ok);  // confirmation
+    host.QueueAnswer(Answer::Ok);  // create the directory
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, target), BackupEnd::Done)
+        << host.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(modeOf(media + "new"), 0700u);
+    EXPECT_EQ(modeOf(target), 0700u);
+    const struct {
+        const char* name;
+        unsigned mode;
+    } cases[] = {
+        {"appt.isd", 0600},     {"appt.ism", 0600},   {"todolist.isd", 0660}, {"OPTIONS.ISS", 0600},
+        {"category.lst", 0660}, {kBeginMarker, 0600}, {kEndMarker, 0600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(modeOf(target + c.name), c.mode) << c.name;
+
+    // A restore gives a data file the access the set's own file had.
+    ASSERT_EQ(::chmod(QFile::encodeName(data("todolist.isd")).constData(), 0600), 0);
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Restore, target), BackupEnd::Done);
+    EXPECT_EQ(modeOf(data("todolist.isd")), 0600u);
+    EXPECT_EQ(modeOf(data("category.lst")), 0660u);
+    ::umask(umaskBefore);
+}
+
+// `Backup Dir` is one setting for all sets: a backup over another set's backup asks first,
+// naming that set, and the window offers this set's own directory instead.
+TEST_F(BackupTest, AnotherSetsBackupIsReplacedOnlyWhenThePersonAgrees) {
+    {
+        // Anna's backup: her appointment file with its note, and her categories.
+        isam::Handle h = isam::kNoHandle;
+        ASSERT_EQ(engine->VMXCreate(Media(kApptSet), 125, 8192, 0, 0, kApptFormat), code::Ok);
+        ASSERT_EQ(engine->VMXOpen(Media(kApptSet), 0, isam::Read_Write_Exclusive, h), code::Ok);
+        ASSERT_EQ(engine->VMXWriteNote(h, "Owner", "Anna"), code::Ok);
+        ASSERT_EQ(engine->VMXClose(h), code::Ok);
+        test::WriteAll(Media("category.lst"), "Anna's categories\r\n");
+        test::WriteAll(Media(kEndMarker), "");
+    }
+    const QMap<QString, QByteArray> annas = Contents(media);
+    const QString question =
+        "The backup location " + media +
+        " holds a backup of the calendar set \"Anna\".  A backup of \"Test set\" there deletes "
+        "it.  Click 'OK' to replace it, or 'Cancel' to keep it and choose another location.";
+    const QString ownDefault =
+        QDir::homePath() + "/oravel-backup/" + QDir(dir.path()).dirName() + "/";
+    WriteSetting(files.place, Setting::BackupDir, media);
+    EXPECT_EQ(BackupDirectoryFor(files.place, QString("Test set")), ownDefault);
+    EXPECT_EQ(BackupDirectoryFor(files.place, QString("  Anna")), media);
+    EXPECT_EQ(BackupDirectoryFor(files.place), media);
+    WriteSetting(files.place, Setting::BackupDir, "~/elsewhere");
+
+    host.QueueAnswer(Answer::Ok);      // the confirmation
+    host.QueueAnswer(Answer::Cancel);  // keep Anna's backup
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Nothing);
+    EXPECT_EQ(host.MessageTexts(), QStringList({kConfirmBackup, question}));
+    EXPECT_EQ(Contents(media), annas);
+    EXPECT_EQ(link.closes, 0);
+    EXPECT_EQ(ReadSetting(files.place, Setting::BackupDir), "~/elsewhere");
+
+    // At exit nobody is asked: the backup is not made, and the person is told why.
+    WriteSetting(files.place, Setting::BackupDir, media);
+    host.ClearRecords();
+    EXPECT_FALSE(RunAutoBackup(files, link));
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList({"No backup was made at exit.  The backup location " + media +
+                           " holds a backup of the calendar set \"Anna\"."}));
+    EXPECT_EQ(Contents(media), annas);
+
+    host.ClearRecords();
+    host.QueueAnswer(Answer::Ok);
+    host.QueueAnswer(Answer::Ok);
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    EXPECT_EQ(host.MessageTexts(), QStringList({kConfirmBackup, question, kPreparing}));
+    EXPECT_EQ(test::ReadAll(Media("category.lst")), test::ReadAll(data("category.lst")));
+    // Now it is this set's backup: no more questions.
+    host.ClearRecords();
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    EXPECT_EQ(host.MessageTexts(), QStringList({kConfirmBackup, kPreparing}));
+}
+
 TEST(BackupDirectory, DriveLettersMeanNoneIsSet) {
     test::TempDir dir;
     SettingsPlace place;
@@ -612,7 +929,8 @@ class MediumTest : public BackupTest {
         for (const auto* disk : {&first, &second}) {
             for (auto it = disk->begin(); it != disk->end(); ++it) {
                 if (!it.key().endsWith(".mrk")) {
-                    EXPECT_EQ(it.value(), saved.value(it.key())) << it.key().toStdString();
+                    EXPECT_EQ(Unstamped(it.value()), Unstamped(saved.value(it.key())))
+                        << it.key().toStdString();
                 }
             }
         }
@@ -660,8 +978,9 @@ TEST_F(MediumTest, FullMediumAsksForTheNextAndRestoresFromBoth) {
                            "insert the next diskette now."}));
     CloseCalendarSet(f);
     EXPECT_EQ(test::ReadAll(data("OPTIONS.ISS")), second.value("OPTIONS.ISS"));
-    EXPECT_EQ(test::ReadAll(data("infodocs.isd")), backup.value("infodocs.isd"));
-    EXPECT_EQ(test::ReadAll(data("appt.isd")), backup.value("appt.isd"));
+    EXPECT_EQ(Unstamped(test::ReadAll(data("infodocs.isd"))),
+              Unstamped(backup.value("infodocs.isd")));
+    EXPECT_EQ(Unstamped(test::ReadAll(data("appt.isd"))), Unstamped(backup.value("appt.isd")));
 }
 
 // The same on a real file system that fills up: a small tmpfs mounted in a private mount
