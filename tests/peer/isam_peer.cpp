@@ -1,18 +1,27 @@
 // A second program on the same file sets, for tests of what crosses process boundaries:
-// advisory locks, SQLite's busy answer, visibility of writes, a full disk.
+// advisory locks, SQLite's busy answer, visibility of writes, a full disk, read-only media.
 //
-//   isam_peer open NAME MODE        open in a database mode, print the code, hold it until stdin
-//   ends isam_peer hold-write NAME       take SQLite's write lock, print "ready", hold it until
-//   stdin ends isam_peer put NAME KEY TEXT     put a record of text fields (all TEXT), print the
-//   code isam_peer get NAME KEY          exact read, print the code and the first field isam_peer
-//   put-many NAME PREFIX N  put N records PREFIX0.., retrying while busy, flush each;
-//                                   print how many succeeded
-//   isam_peer write-forever NAME    put + flush records 0, 1, 2…, printing each key once flushed
-//   isam_peer batch-forever NAME N  VMXPutMany batches of N records B-0000.. for B = 00000,
-//                                   00001…, printing each batch number once it returned 0
-//   isam_peer fill NAME             create, put records until a put fails, print that code,
-//                                   then reopen and print the record count and the
-//                                   number of puts that succeeded
+//   isam_peer open NAME MODE         open in a database mode, print the code, hold it until
+//                                    stdin ends
+//   isam_peer hold-write NAME        take SQLite's write lock, print "ready", hold it until
+//                                    stdin ends
+//   isam_peer put NAME KEY TEXT      put a record of text fields (all TEXT), print the code
+//   isam_peer get NAME KEY           exact read, print the code and the first field
+//   isam_peer put-many NAME PREFIX N put N records PREFIX0.., retrying while busy, flush each;
+//                                    print how many succeeded
+//   isam_peer write-forever NAME     put + flush records 0, 1, 2…, printing each key once
+//                                    flushed
+//   isam_peer batch-forever NAME N   VMXPutMany batches of N records B-0000.. for B = 00000,
+//                                    00001…, printing each batch number once it returned 0
+//   isam_peer fill NAME              create, put records until a put fails, print that code,
+//                                    then reopen and print the record count and the
+//                                    number of puts that succeeded
+//   isam_peer make NAME N            create a set of one text field holding N records k0..,
+//                                    written in write-ahead mode, and close it
+//   isam_peer try NAME MODE KEY      open in a mode, read KEY, put a record, and print one line
+//                                    per step: "open|get|put CODE DETAIL"
+//   isam_peer fill-then-try NAME MODE KEY   fill the disk with a file beside the set, then
+//                                    as try
 #include <sqlite3.h>
 
 #include <QFile>
@@ -156,6 +165,39 @@ int main(int argc, char** argv) {
             } while (c == code::Busy);
             if (c == code::Ok) std::cout << prefix.chopped(1).toStdString() << std::endl;
         }
+    }
+    if (command == "make" && argc == 4) {
+        int c = engine->VMXCreate(name, 125, 8192, 0, 0, "$");
+        if (c == code::Ok) c = engine->VMXOpen(name, 0, Read_Write_Exclusive, h);
+        QList<PutItem> items;
+        for (int i = 0; i < std::atoi(argv[3]); ++i)
+            items.push_back({"k" + QString::number(i), {"record " + QString::number(i)}, put::Write});
+        QList<int> codes;
+        if (c == code::Ok) c = engine->VMXPutMany(h, items, codes);
+        if (c == code::Ok) c = engine->VMXClose(h);
+        std::cout << c << std::endl;
+        return 0;
+    }
+    if ((command == "try" || command == "fill-then-try") && argc == 5) {
+        if (command == "fill-then-try") {
+            QFile filler(name + ".filler");
+            if (!filler.open(QIODevice::WriteOnly)) return 1;
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        auto say = [](const char* step, int c) {
+            std::cout << step << " " << c << " " << LastFailureDetail(c).toStdString()
+                      << std::endl;
+        };
+        int c = engine->VMXOpen(name, 0, std::atoi(argv[3]), h);
+        say("open", c);
+        if (c != code::Ok) return 0;
+        QString ik, pk;
+        Fields record;
+        say("get", engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[4]), ik, pk, record));
+        say("put", engine->VMXPut(h, "new", {"new"}, put::Write));
+        return 0;
     }
     if (command == "fill" && argc == 3) {
         // Meant to run on a small file system of its own: creates the set, writes until a put

@@ -1,8 +1,12 @@
 // Behaviour of the storage engine as its callers rely on it. The suite takes the engine from a
 // factory, so another backend runs the same cases.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <map>
 
 #include "platform/isam/isam.h"
@@ -183,6 +188,96 @@ TEST_P(EngineTest, CreateOpenCloseAndFileSetHousekeeping) {
     EXPECT_FALSE(engine->FileSetExists(Name("moved")));
     EXPECT_TRUE(engine->FileSetFiles(Name("moved")).isEmpty());
     EXPECT_EQ(engine->VmxKill(Name("moved")), code::Missing);
+}
+
+using ::testing::HasSubstr;
+
+// Runs SQL on a closed file set's database directly, as another program could.
+void ExecRaw(const QString& database, const QString& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql.toStdString();
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// The first column of the first row of a query on a closed file set's database.
+QString QueryRaw(const QString& database, const QString& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
+// Changes the first leaf page of b-tree `tree` (as SQLite names it) of a closed database that
+// contains `needle`; `damage` edits the page and says whether it found what to change.
+bool DamagePage(const QString& database, const QString& tree, const QByteArray& needle,
+                const std::function<bool(QByteArray& page)>& damage) {
+    const int pageSize = QueryRaw(database, "PRAGMA page_size").toInt();
+    const QStringList leaves =
+        QueryRaw(database, QString("SELECT group_concat(pageno) FROM dbstat WHERE name = '%1' "
+                                   "AND pagetype = 'leaf'")
+                               .arg(tree))
+            .split(u',');
+    QFile file(database);
+    if (pageSize <= 0 || !file.open(QIODevice::ReadWrite)) return false;
+    for (const QString& leaf : leaves) {
+        const qint64 at = qint64(leaf.toInt() - 1) * pageSize;
+        file.seek(at);
+        QByteArray page = file.read(pageSize);
+        if (!page.contains(needle) || !damage(page)) continue;
+        file.seek(at);
+        return file.write(page) == pageSize;
+    }
+    return false;
+}
+
+TEST_P(EngineTest, KeysAreOneKeyOnlyWhenTheyDifferInLetterCaseAlone) {
+    struct Case {
+        const char* first;
+        const char* second;
+        bool sameKey;
+    };
+    const Case cases[] = {
+        {"Strauß, Anna", "Strauss, Anna", false},
+        {"Strauß, Anna", "STRAUß, ANNA", true},
+        {"ẞ", "ß", true},  // the capital sharp s
+        {"Iris", "iris", true},
+        {"ıris", "Iris", false},  // dotless i
+        {"İris", "iris", false},  // dotted capital I
+        {"ſ", "S", true},         // long s
+        {"σοφός", "ΣΟΦΌΣ", true},
+        {"ς", "σ", true},  // final and medial sigma
+        {"ǅ", "ǆ", true},   // title case
+        {"ﬀ", "FF", false},
+        {"\U00010428x", "\U00010400X", true},  // beyond the basic plane, as surrogate pairs
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.first), b = QString::fromUtf8(c.second);
+        SCOPED_TRACE(a.toStdString() + " / " + b.toStdString());
+        // The second spelling as a key, and as the linked name of a secondary index.
+        Handle h = CreateOpen("keys" + QString::number(++n), "$X$");
+        ASSERT_EQ(Put(h, a, {"first", a}), code::Ok);
+        EXPECT_EQ(Put(h, b, {"second", b}, put::InsertOnly), c.sameKey ? code::Duplicate : code::Ok);
+        EXPECT_EQ(Get(h, 0, op::Exact, b).key, c.sameKey ? a : b);
+        if (!c.sameKey) {
+            ASSERT_EQ(Put(h, b, {"replaced", b}), code::Ok);
+            EXPECT_EQ(Read(h, a), Fields({"first", a})) << "a write of one keeps the other";
+            EXPECT_EQ(Get(h, 2, op::Exact, b).key, b);
+            EXPECT_EQ(Get(h, 2, op::Next + op::KeyEquals, b).code, code::NoRecord)
+                << "the walk of one name does not reach the other's records";
+        }
+        EXPECT_EQ(Scan(h).size(), c.sameKey ? 1 : 2);
+    }
 }
 
 TEST_P(EngineTest, KeysOrderByUpperCasedBytesAndIgnoreCase) {
@@ -808,6 +903,300 @@ TEST_P(EngineTest, DamagedOrForeignFilesAreRefusedUntouched) {
         EXPECT_EQ(engine->VMXCreate(Name(name), 125, 8192, 0, 0, "$"), code::Duplicate)
             << "never recreated over the user's file";
     }
+}
+
+// A set whose keys were folded with the full upper-case mapping ("ß" as "SS"), as the files
+// of earlier versions are.
+TEST_P(EngineTest, SetsKeyedTheOldWayAreRekeyedWhenOpenedAlone) {
+    CreateOpen("old", "$X$");
+    engine->VMXClose(opened.back());
+    opened.clear();
+    const QString db = Name("old.isd");
+    ExecRaw(db, "UPDATE isam_info SET value = '1' WHERE name = 'schema';"
+                "INSERT INTO records(ukey, key, f1, f2, x2) VALUES"
+                " ('STRAUSS, ANNA', 'Strauß, Anna', 'anna', 'Strauß, Anna', 'STRAUSS, ANNA'),"
+                " ('ILDIZ', 'ıldız', 'star', 'ıldız', 'ILDIZ'),"
+                " ('IRIS', 'Iris', 'iris', 'Iris', 'IRIS')");
+    auto schema = [&] { return QueryRaw(db, "SELECT value FROM isam_info WHERE name = 'schema'"); };
+
+    // Read-only, and while another program has it open, the set is read as it was written.
+    {
+        Handle r = Open("old", Read_Only_Shared);
+        EXPECT_EQ(Get(r, 0, op::Exact, "strauß, anna").key, "Strauß, Anna");
+        EXPECT_EQ(Get(r, 2, op::Exact, "STRAUß, ANNA").key, "Strauß, Anna");
+        bool done = false;
+        EXPECT_EQ(engine->VMXCheckStep(r, 0, done), code::Ok) << "not taken for damage";
+        EXPECT_TRUE(done);
+        engine->VMXClose(r);
+        opened.clear();
+    }
+    {
+        Peer peer({"open", Name("old"), QString::number(Read_Only_Shared)});
+        ASSERT_EQ(peer.ReadLine(), "0");
+        Handle w = Open("old");
+        EXPECT_EQ(Get(w, 0, op::Exact, "Strauß, anna").key, "Strauß, Anna");
+        EXPECT_EQ(Put(w, "Strauß, Anna", {"anna", "Strauß, Anna"}, put::ReplaceOnly), code::Ok);
+        engine->VMXClose(w);
+        opened.clear();
+    }
+    EXPECT_EQ(schema(), "1");
+
+    // Opened alone for writing, it is re-keyed once.
+    Handle h = Open("old");
+    EXPECT_EQ(schema(), "2");
+    EXPECT_EQ(QueryRaw(db, "SELECT ukey || '|' || x2 FROM records WHERE key = 'Strauß, Anna'"),
+              "STRAUß, ANNA|STRAUß, ANNA");
+    EXPECT_EQ(Put(h, "Strauss, Anna", {"other", "Strauss, Anna"}, put::InsertOnly), code::Ok);
+    EXPECT_EQ(Put(h, "Ildiz", {"other", "Ildiz"}, put::InsertOnly), code::Ok);
+    EXPECT_EQ(Get(h, 0, op::Exact, "STRAUß, ANNA").key, "Strauß, Anna");
+    EXPECT_EQ(Get(h, 2, op::Exact, "strauss, anna").key, "Strauss, Anna");
+    EXPECT_EQ(Get(h, 2, op::Next + op::KeyEquals, "strauss, anna").code, code::NoRecord);
+    EXPECT_EQ(Scan(h), QStringList({"Ildiz", "Iris", "Strauss, Anna", "Strauß, Anna", "ıldız"}))
+        << "keys in the order of their folded bytes";
+}
+
+// A named pipe, a directory or a dangling link where a data file belongs.
+TEST_P(EngineTest, OnlyRegularFilesAreOpenedAndNothingIsCreatedThroughALink) {
+    ASSERT_EQ(engine->VMXCreate(Name("target"), 125, 8192, 0, 0, "$"), code::Ok);
+    struct Case {
+        const char* what;
+        std::function<void(const QString& base)> make;
+        int code;  // of VMXOpen
+        const char* detail;
+    };
+    const auto fifo = [&](const QString& file) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Name(file)).constData(), 0600), 0);
+    };
+    const auto link = [&](const QString& to, const QString& file) {
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(Name(file)).constData()), 0);
+    };
+    const Case cases[] = {
+        {"a named pipe", [&](const QString& b) { fifo(b + ".isd"); }, code::OpenFailed,
+         "named pipe"},
+        {"a named pipe opened read-only", [&](const QString& b) { fifo(b + ".isd"); },
+         code::OpenFailed, "named pipe"},
+        {"a directory", [&](const QString& b) { QDir().mkpath(Name(b + ".isd")); },
+         code::OpenFailed, "directory"},
+        {"a dangling link", [&](const QString& b) { link("/nonexistent/appt.isd", b + ".isd"); },
+         code::OpenFailed, "/nonexistent/appt.isd"},
+        {"a pipe as the lock companion",
+         [&](const QString& b) {
+             QFile::copy(Name("target.isd"), Name(b + ".isd"));
+             fifo(b + ".ism");
+         },
+         code::OpenFailed, "named pipe"},
+        {"a dangling link as the lock companion",
+         [&](const QString& b) {
+             QFile::copy(Name("target.isd"), Name(b + ".isd"));
+             link("/nonexistent/appt.ism", b + ".ism");
+         },
+         code::OpenFailed, "/nonexistent/appt.ism"},
+        {"a pipe as the log",
+         [&](const QString& b) {
+             QFile::copy(Name("target.isd"), Name(b + ".isd"));
+             fifo(b + ".isd-wal");
+         },
+         code::OpenFailed, "named pipe"},
+        {"a link to a data file", [&](const QString& b) { link(Name("target.isd"), b + ".isd"); },
+         code::Ok, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = "odd" + QString::number(++n);
+        c.make(base);
+        // A reader of a pipe can wait forever: the open runs aside and is left behind if so.
+        std::packaged_task<std::pair<int, QString>()> task(
+            [create = GetParam().create, name = Name(base),
+             mode = QByteArray(c.what).contains("read-only") ? Read_Only_Shared
+                                                              : Read_Write_Shared] {
+                auto own = create();
+                Handle h = kNoHandle;
+                const int code = own->VMXOpen(name, 0, mode, h);
+                return std::make_pair(code, code == 0 ? QString() : LastFailureDetail(code));
+            });
+        auto opening = task.get_future();
+        std::thread(std::move(task)).detach();
+        if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open hangs";
+            continue;
+        }
+        const auto [code, detail] = opening.get();
+        EXPECT_EQ(code, c.code);
+        EXPECT_THAT(detail.toStdString(), HasSubstr(c.detail));
+        if (c.code != code::Ok) {
+            EXPECT_THAT(detail.toStdString(), HasSubstr(base.toStdString()));
+        }
+    }
+    // Nothing is ever created through a dangling link: not by a create, not by an open.
+    const QString target = Name("elsewhere/appt.isd");
+    link(target, "dangling.isd");
+    EXPECT_TRUE(engine->FileSetExists(Name("dangling")));
+    EXPECT_EQ(engine->VMXCreate(Name("dangling"), 125, 8192, 0, 0, "$"), code::OpenFailed);
+    QDir().mkpath(Name("elsewhere"));
+    ASSERT_EQ(engine->VMXCreate(Name("elsewhere/appt"), 125, 8192, 0, 0, "$"), code::Ok);
+    QFile::remove(target);
+    QFile::remove(Name("elsewhere/appt.ism"));
+    EXPECT_EQ(engine->VMXCreate(Name("dangling"), 125, 8192, 0, 0, "$"), code::OpenFailed);
+    link("elsewhere/appt.ism", "companion.ism");
+    QFile::copy(Name("target.isd"), Name("companion.isd"));
+    Handle h = kNoHandle;
+    EXPECT_EQ(engine->VMXOpen(Name("companion"), 0, Read_Write_Shared, h), code::OpenFailed);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(Name("elsewhere/appt.ism"))) << "the link's target is not made";
+    EXPECT_TRUE(QFileInfo(Name("dangling.isd")).isSymLink());
+}
+
+// Read-only media and a full disk, each on a small file system of its own in a private mount
+// namespace.
+TEST_P(EngineTest, ReadOnlyMediaAreReadAndFailuresNameFileAndCause) {
+    const QString mount = Name("media");
+    QDir().mkpath(mount);
+    const QString peer = QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER"));
+    auto run = [&](const QString& steps) {
+        QProcess shell;
+        shell.start("unshare", {"-rm", "sh", "-c",
+                                QString("mount -t tmpfs -o size=1m tmpfs '%1' && P='%2' && %3")
+                                    .arg(mount, peer, steps)});
+        shell.waitForFinished(60000);
+        return QString::fromLocal8Bit(shell.readAllStandardOutput() +
+                                      shell.readAllStandardError());
+    };
+    const QString set = mount + "/appt";
+    const QString readOnly =
+        run(QString("$P make '%1' 300 && mount -o remount,ro '%2' && $P try '%1' 3 k7 && "
+                    "$P try '%1' 2 k7")
+                .arg(set, mount));
+    if (readOnly.contains("unshare") || readOnly.contains("mount:"))
+        GTEST_SKIP() << "no private mount namespace here: " << readOnly.toStdString();
+    const QString db = set + ".isd";
+    EXPECT_EQ(readOnly.toStdString(),
+              QString("0\nopen 0 \nget 0 \nput 8 %1: the disk or mount is read-only.\n"
+                      "open 0 \nget 0 \nput 8 %1: it was opened read-only.\n")
+                  .arg(db)
+                  .toStdString());
+    const QString full = run(QString("$P make '%1' 300 && $P fill-then-try '%1' 3 k7").arg(set));
+    EXPECT_EQ(full.toStdString(), QString("0\nopen 11 %1: the disk is full.\n").arg(db).toStdString());
+}
+
+// Damage found by a read or by the check of a whole file stops every write into the file.
+TEST_P(EngineTest, DamageStopsWritesWhileReadsGoOn) {
+    struct Case {
+        const char* what;
+        const char* tree;    // the b-tree of the page to damage, as SQLite names it
+        const char* needle;  // what the page holds
+        // Changes the page's bytes; false when it finds nothing to change.
+        std::function<bool(QByteArray& page)> damage;
+    };
+    const auto replace = [](const char* from, const char* to) {
+        return [from, to](QByteArray& page) {
+            const qsizetype at = page.indexOf(from);
+            if (at < 0) return false;
+            page.replace(at, qsizetype(std::strlen(to)), to);
+            return true;
+        };
+    };
+    const Case cases[] = {
+        {"a letter of a key", "records", "k01234", replace("k01234", "k01239")},
+        {"a page header", "records", "k01234",
+         [](QByteArray& page) {
+             page.replace(0, 8, QByteArray(8, '\x7f'));
+             return true;
+         }},
+        {"a key in the index of keys", "sqlite_autoindex_records_1", "K01234",
+         replace("K01234", "K01299")},
+        {"a key in a secondary index", "records_x2", "IX01234", replace("IX01234", "IX01299")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = "damaged" + QString::number(++n);
+        Handle h = CreateOpen(base, "$X$");
+        QList<PutItem> items;
+        for (int i = 0; i < 3000; ++i) {
+            const QString k = QString("%1").arg(i, 5, 10, QChar('0'));
+            items.push_back({"k" + k, {"value " + k, "ix" + k}, put::Write});
+        }
+        QList<int> codes;
+        ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
+        engine->VMXClose(h);
+        opened.clear();
+
+        const QString db = Name(base + ".isd");
+        ASSERT_TRUE(DamagePage(db, c.tree, c.needle, c.damage));
+
+        h = Open(base);
+        bool done = false;
+        int found = code::Ok;
+        while (found == code::Ok && !done) found = engine->VMXCheckStep(h, 1, done);
+        EXPECT_EQ(found, code::Damaged);
+        EXPECT_THAT(LastFailureDetail(code::Damaged).toStdString(),
+                    HasSubstr(db.toStdString() + ": the file is damaged; restore it from a "
+                                                 "backup (File > Restore Data)."));
+        EXPECT_EQ(Put(h, "new", {"new", "new"}), code::Damaged);
+        EXPECT_EQ(engine->VMXPutMany(h, {{"new", {"new", "new"}, put::Write}}, codes),
+                  code::Damaged);
+        EXPECT_EQ(engine->VMXDelete(h, "k00010"), code::Damaged);
+        EXPECT_EQ(engine->VMXWriteNote(h, "Version", "4.8"), code::Damaged);
+        Handle other = Open(base);
+        EXPECT_EQ(Put(other, "new", {"new", "new"}), code::Damaged) << "nor through another handle";
+        EXPECT_EQ(Get(h, 0, op::Exact, "k02900").key, "k02900") << "reads go on";
+        engine->VMXClose(other);
+        engine->VMXClose(h);
+        opened.clear();
+    }
+}
+
+TEST_P(EngineTest, ADamagedPageFoundByAReadStopsWrites) {
+    Handle h = CreateOpen("read", "$");
+    QList<PutItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({QString("k%1").arg(i, 5, 10, QChar('0')), {QString(40, 'v')}, put::Write});
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
+    engine->VMXClose(h);
+    opened.clear();
+    const QString db = Name("read.isd");
+    ASSERT_TRUE(DamagePage(db, "records", "k00000", [](QByteArray& page) {
+        page.replace(0, 8, QByteArray(8, '\x7f'));
+        return true;
+    }));
+
+    h = Open("read");
+    EXPECT_EQ(Put(h, "k02999", {"early"}), code::Ok)
+        << "a write far from the damage, before it is found";
+    engine->VmxBof(h);
+    EXPECT_EQ(Get(h, 0, op::Next).code, code::Damaged);
+    EXPECT_EQ(Put(h, "k02998", {"late"}), code::Damaged);
+    EXPECT_EQ(Read(h, "k02999"), Fields({"early"}));
+}
+
+// Writes between the slices of a check, here and by another program, are no damage.
+TEST_P(EngineTest, ACheckInSlicesToleratesWritesBetweenThem) {
+    Handle h = CreateOpen("busy", "%X$$");
+    QList<PutItem> items;
+    for (int i = 0; i < 6000; ++i)
+        items.push_back({QString("k%1").arg(i, 5, 10, QChar('0')),
+                         {i, QString("ix%1").arg(i % 97), QString(i % 13, u'é')}, put::Write});
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
+    bool done = false;
+    int steps = 0;
+    while (!done) {
+        ASSERT_EQ(engine->VMXCheckStep(h, 1, done), code::Ok) << "step " << steps;
+        ++steps;
+        const QString k = QString("k%1").arg((steps * 37) % 6000, 5, 10, QChar('0'));
+        ASSERT_EQ(Put(h, k + "a", {steps, "ix" + k, ""}), code::Ok);
+        ASSERT_EQ(engine->VMXDelete(h, k), code::Ok);
+        if (steps % 5 == 0) {
+            ASSERT_EQ(Peer::Run({"put", Name("busy"), k + "b", "theirs"}), "0");
+        }
+    }
+    EXPECT_GT(steps, 1) << "the check took more than one slice";
+    // Left alone, a pass ends clean.
+    ASSERT_EQ(engine->VMXCheckStep(h, 0, done), code::Ok);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Put(h, "after", {1, "", ""}), code::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest,

@@ -39,6 +39,9 @@ class ForwardingEngine : public isam::Engine {
     int VMXWriteNote(isam::Handle h, const QString& n, const QString& v) override {
         return inner_.VMXWriteNote(h, n, v);
     }
+    int VMXCheckStep(isam::Handle h, int budgetMs, bool& passDone) override {
+        return inner_.VMXCheckStep(h, budgetMs, passDone);
+    }
     bool FileSetExists(const QString& n) override { return inner_.FileSetExists(n); }
     int RenameFileSet(const QString& f, const QString& t) override {
         return inner_.RenameFileSet(f, t);

@@ -1,8 +1,15 @@
 #include "platform/isam/file_set_files.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/fs/text_files.h"
 
@@ -16,9 +23,9 @@ FileSetPaths LocateFileSet(const QString& name) {
     const QString base = info.fileName();
     const QString isd = FindFileNoCase(dir, base + ".isd");
     const QString ism = FindFileNoCase(dir, base + ".ism");
-    paths.exists = QFileInfo::exists(isd);
+    paths.exists = IsPresent(isd);
     paths.database = paths.exists ? isd : dir + base.toLower() + ".isd";
-    if (QFileInfo::exists(ism)) {
+    if (IsPresent(ism)) {
         paths.lock = ism;
     } else {
         // The companion follows the database's spelling so the pair stays recognisable.
@@ -51,6 +58,135 @@ bool IsNetworkDirectory(const QString& directory) {
             return true;
         default:
             return false;
+    }
+}
+
+bool IsPresent(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+namespace {
+
+QString KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return QStringLiteral("it is a named pipe, not a file");
+    if (S_ISDIR(mode)) return QStringLiteral("it is a directory, not a file");
+    if (S_ISSOCK(mode)) return QStringLiteral("it is a socket, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+QString DanglingCause(const QByteArray& path) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+    const QString to = n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
+    return QStringLiteral("it is a symbolic link to \"%1\", which does not exist (is its disk "
+                          "mounted?)")
+        .arg(to);
+}
+
+}  // namespace
+
+bool IsRegularFile(const QString& path, QString& cause) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(p.constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) return true;
+        cause = KindOf(st.st_mode);
+        return false;
+    }
+    const int error = errno;
+    struct stat link {};
+    if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        cause = DanglingCause(p);
+    else
+        cause = ErrnoCause(error);
+    return false;
+}
+
+int OpenCompanion(const QString& path, bool create, QString& cause) {
+    const QByteArray p = QFile::encodeName(path);
+    // Non-blocking, so a pipe put in its place cannot make the open wait.
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    QString what;
+    if (IsPresent(path) && !IsRegularFile(path, what)) {
+        cause = what;
+        return -1;
+    }
+    int fd = ::open(p.constData(), O_RDWR | kFlags);
+    if (fd < 0 && errno == ENOENT && create) {
+        // O_EXCL refuses whatever appeared meanwhile, a link included, rather than follow it.
+        fd = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            cause = IsRegularFile(path, what) ? ErrnoCause(EEXIST) : what;
+            return -1;
+        }
+    }
+    if (fd < 0 && errno != ENOENT) fd = ::open(p.constData(), O_RDONLY | kFlags);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != EROFS && errno != EACCES) cause = ErrnoCause(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        cause = KindOf(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool RenameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link never replaces anything either.
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (IsPresent(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
+QString WhyNotWritable(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    struct statvfs fs {};
+    if (::statvfs(p.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return QStringLiteral("the disk or mount is read-only");
+    if (::access(p.constData(), W_OK) == 0) return QString();
+    if (errno == EROFS) return QStringLiteral("the disk or mount is read-only");
+    return QFileInfo(path).isDir() ? QStringLiteral("its directory is read-only")
+                                   : QStringLiteral("the file is read-only");
+}
+
+QString ErrnoCause(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return QStringLiteral("the disk is full");
+        case EROFS:
+            return QStringLiteral("the disk or mount is read-only");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission denied");
+        case ENOENT:
+            return QStringLiteral("it does not exist");
+        case EEXIST:
+            return QStringLiteral("a file of that name is in the way");
+        case EIO:
+            return QStringLiteral("the disk reported an input/output error");
+        case 0:
+            return QStringLiteral("the storage failed");
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 

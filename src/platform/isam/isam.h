@@ -29,7 +29,7 @@ constexpr int InvalidKey = 6;     // empty key, wrong index or operation, or wro
 constexpr int ReadOnly = 8;       // a write through a handle opened read-only
 constexpr int DiskFull = 11;      // not enough disk space
 constexpr int Missing = 13;       // the file set does not exist
-constexpr int Damaged = 14;       // not a file set of ours: corrupt, truncated, foreign
+constexpr int Damaged = 14;       // corrupt, truncated or foreign: not a file set to write into
 constexpr int Busy = 19;          // locked for a moment by another user: retry
 constexpr int IoError = 20;       // any other failure of the underlying storage
 }  // namespace code
@@ -153,6 +153,21 @@ class Engine {
     virtual int VMXReadNote(Handle handle, const QString& name, QString& value) = 0;
     virtual int VMXWriteNote(Handle handle, const QString& name, const QString& value) = 0;
 
+    // Looks for damage in the next part of an open file set, for about `budgetMs` milliseconds
+    // (0 or less: to the end of the pass), so an idle window can check a large file a slice at
+    // a time. Code 0: nothing found so far, and `passDone` tells whether the whole file has now
+    // been read (the next call starts a new pass). Code 14: the file is damaged; from then on
+    // every write into it through this program is refused with code 14, while reads go on.
+    // Code 19: another program is writing; try again later.
+    //
+    // This base version, for backends without checks of their own, finds nothing.
+    virtual int VMXCheckStep(Handle handle, int budgetMs, bool& passDone) {
+        (void)handle;
+        (void)budgetMs;
+        passDone = true;
+        return code::Ok;
+    }
+
     // File-set housekeeping for conversion and backup; the sets must not be open.
     virtual bool FileSetExists(const QString& name) = 0;
     // Renames file set `from` to `to` (full paths without extension); code 2 if `to` exists.
@@ -163,6 +178,14 @@ class Engine {
     // The files that make up a closed file set on disk, for copying it whole.
     virtual QStringList FileSetFiles(const QString& name) = 0;
 };
+
+// Words for the user on why the last failed operation of this program failed, naming the file
+// and the cause ("/home/anna/oravel/appt.isd: the disk is full."), to be shown after the fixed
+// text of the code. Empty when the last failure that left words had another code.
+QString LastFailureDetail(int code);
+
+// For backends: keeps the words for a failure and returns its code.
+int RecordFailure(int code, const QString& file, const QString& cause);
 
 // The SQLite backend.
 std::unique_ptr<Engine> CreateSqliteEngine(const EngineOptions& options = {});

@@ -1,6 +1,6 @@
 // The storage engine on SQLite: one database file per file set. The schema (see
 // docs/storage.md) keeps every field in a column of its own, the primary key twice (as written,
-// and upper-cased for order and uniqueness) and one upper-cased column per secondary index.
+// and folded to upper case for order and uniqueness) and one folded column per secondary index.
 //
 // Reads never hold a transaction between calls: each call is its own statement, so no handle
 // blocks another program's writes while the caller works through a list.
@@ -8,27 +8,38 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QUrl>
 #include <QVarLengthArray>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/isam/file_set_files.h"
 #include "platform/isam/isam.h"
+#include "platform/isam/keys.h"
 
 namespace oravel::isam {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: keys folded with the full upper-case mapping; 2: with the simple one (keys.h).
+constexpr int kSchemaVersion = 2;
+constexpr int kFirstSimpleFoldingSchema = 2;
+
+const QString kDamagedCause = QStringLiteral(
+    "the file is damaged; restore it from a backup (File > Restore Data)");
+const QString kForeignCause = QStringLiteral("it is not a data file of Oravel");
 
 // Read-ahead: a walk fetches the rows it is about to read in batches. A batch is dropped when
 // anything in this process writes, and it is trusted only briefly, so a walk sees another
@@ -127,8 +138,9 @@ class PutTexts {
         wanted_ = 0;
         other_.clear();
     }
-    // Binds `text` as UTF-8, upper-cased when `upper` (as QString::toUpper would).
-    void Bind(sqlite3_stmt* s, int i, const QString& text, bool upper) {
+    // Binds `text` as UTF-8, folded as a key (keys.h) when `upper`.
+    void Bind(sqlite3_stmt* s, int i, const QString& text, bool upper,
+              KeyFolding folding = KeyFolding::Simple) {
         const qsizetype n = text.size();
         if (n == 0) {
             sqlite3_bind_text(s, i, "", 0, SQLITE_STATIC);
@@ -156,7 +168,7 @@ class PutTexts {
                 return;
             }
         }
-        BindBytes(s, i, upper ? text.toUpper().toUtf8() : text.toUtf8());
+        BindBytes(s, i, upper ? FoldKey(text, folding) : text.toUtf8());
     }
     void BindBytes(sqlite3_stmt* s, int i, QByteArray&& utf8) {
         other_.push_back(std::move(utf8));
@@ -180,8 +192,6 @@ QString ColumnString(sqlite3_stmt* s, int i) {
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
 }
-
-QByteArray UpperKey(const QString& key) { return key.toUpper().toUtf8(); }
 
 // The rows of one fetch, their columns packed back to back in one buffer and decoded only when
 // a read returns them: reading ahead costs a copy of bytes, not strings nobody may ask for.
@@ -357,6 +367,31 @@ enum Kind {
     kKindCount
 };
 
+// Files found damaged in this program, by their real path: no handle writes into them.
+std::set<QString>& DamagedFiles() {
+    static std::set<QString> files;
+    return files;
+}
+std::atomic<quint64> g_damageStamp{0};
+
+// Where a check of a file set stands (VMXCheckStep): walking the records by rowid, then each
+// index in its order, then the small tables. The record walk sums what every index must hold,
+// the index walks what they do hold; when nothing was written during the pass the sums agree.
+struct Check {
+    bool begun = false;
+    int stage = 0;  // 0 the records, 1 .. n the indexes (the primary key first), n + 1 the rest
+    sqlite3_int64 lastRowid = 0;
+    bool positioned = false;  // an index stage has walked an entry: the last one
+    QByteArray lastA, lastB;
+    QByteArray uniqueIndex;  // the name SQLite gave the index of the primary key
+    qint64 rows = 0;
+    std::vector<quint64> expected;  // per index: the sum of what the record walk says it holds
+    std::vector<quint64> found;     // per index: the sum of what its walk found
+    std::vector<qint64> entries;    // per index: its entries
+    sqlite3_int64 dataVersion = 0;  // other connections' commits (PRAGMA data_version)
+    quint64 writes = 0;             // this handle's commits
+};
+
 class OpenSet {
   public:
     sqlite3* db = nullptr;
@@ -365,6 +400,13 @@ class OpenSet {
     bool wal = false;
     bool dirty = false;
     QString path;
+    QString realPath;       // the database file with links resolved
+    QString readOnlyCause;  // why writes are refused by SQLite; empty when they are not
+    KeyFolding folding = KeyFolding::Simple;
+    bool damaged = false;
+    quint64 damageStampSeen = 0;
+    quint64 writes = 0;  // commits through this handle
+    Check check;
     QString format;
     QList<FieldFormat> fields;
     Cursor cursor;
@@ -386,8 +428,8 @@ class OpenSet {
                (index > 0 && index <= fields.size() && fields[index - 1].indexWidth >= 0);
     }
 
-    // The key a secondary index holds for a field value: its first n characters,
-    // upper-cased; fixed-width fields without their padding.
+    // The key a secondary index holds for a field value: its first n characters, folded as a
+    // key; fixed-width fields without their padding.
     QByteArray IndexKey(int index, const QString& value) const {
         const FieldFormat& f = fields[index - 1];
         QString cut = f.indexWidth > 0 ? value.left(f.indexWidth) : value;
@@ -396,14 +438,55 @@ class OpenSet {
             while (end > 0 && cut[end - 1] == u' ') --end;
             cut.truncate(end);
         }
-        return cut.toUpper().toUtf8();
+        return FoldKey(cut, folding);
     }
     QString FoundIndexKey(int index, const QString& value) const {
         const FieldFormat& f = fields[index - 1];
         return f.indexWidth > 0 ? value.left(f.indexWidth) : value;
     }
     QByteArray SearchKey(int index, const QString& key) const {
-        return index == 0 ? UpperKey(key) : IndexKey(index, key);
+        return index == 0 ? FoldKey(key, folding) : IndexKey(index, key);
+    }
+
+    // Whether this file was found damaged, here or through another handle of it.
+    bool IsDamaged() {
+        const quint64 stamp = g_damageStamp.load(std::memory_order_relaxed);
+        if (!damaged && stamp != damageStampSeen) {
+            damageStampSeen = stamp;
+            damaged = DamagedFiles().count(realPath) > 0;
+        }
+        return damaged;
+    }
+    int MarkDamaged(const QString& cause = kDamagedCause) {
+        damaged = true;
+        if (DamagedFiles().insert(realPath).second)
+            g_damageStamp.fetch_add(1, std::memory_order_relaxed);
+        return RecordFailure(code::Damaged, path, cause);
+    }
+
+    // The code of an SQLite failure, with its words kept for the user. Damage found by any
+    // read or write marks the file so that nothing more is written into it.
+    int Fail(int rc) {
+        const int c = MapError(db, rc);
+        switch (c) {
+            case code::Ok:
+            case code::Busy:
+            case code::Duplicate:
+                return c;
+            case code::Damaged:
+                return MarkDamaged();
+            case code::ReadOnly:
+                return RecordFailure(c, path,
+                                     readOnlyCause.isEmpty() ? QStringLiteral("it cannot be written")
+                                                             : readOnlyCause);
+            case code::DiskFull:
+                return RecordFailure(c, path, ErrnoCause(ENOSPC));
+            default: {
+                const int err = sqlite3_system_errno(db);
+                return RecordFailure(c, path,
+                                     err ? ErrnoCause(err) : QString::fromUtf8(sqlite3_errmsg(db)));
+            }
+        }
     }
 
     sqlite3_stmt* Statement(int id, const QByteArray& sql, int& rc) {
@@ -532,7 +615,7 @@ class OpenSet {
               int limit, RowBatch& rows) {
         int rc = SQLITE_OK;
         sqlite3_stmt* s = ReadStatement(index, kind, keysOnly, rc);
-        if (!s) return MapError(db, rc);
+        if (!s) return Fail(rc);
         Use use(s);
         if (int i = sqlite3_bind_parameter_index(s, ":a")) BindText(s, i, a);
         if (int i = sqlite3_bind_parameter_index(s, ":b")) BindText(s, i, b);
@@ -544,7 +627,7 @@ class OpenSet {
             rows.Append(s, types);
             if (flagged) rows.moreAfterKey = sqlite3_column_int(s, int(types.size())) != 0;
         }
-        return rc == SQLITE_DONE ? code::Ok : MapError(db, rc);
+        return rc == SQLITE_DONE ? code::Ok : Fail(rc);
     }
 
     int Scalar(const char* sql, QByteArray* text = nullptr, sqlite3_int64* number = nullptr) {
@@ -604,17 +687,45 @@ QByteArray ColumnType(const FieldFormat& f) {
 // lock out everybody, shared modes only exclusive users. flock locks belong to the open file,
 // so two handles in one program conflict exactly as two programs do.
 int TakeLock(const FileSetPaths& paths, int mode, int& fd) {
-    const QByteArray lock = QFile::encodeName(paths.lock);
-    fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return code::Ok;  // read-only media without a companion: nobody can write anyway
+    QString cause;
+    fd = OpenCompanion(paths.lock, true, cause);
+    if (fd < 0) {
+        // Read-only media without a companion: nobody can write there anyway.
+        return cause.isEmpty() ? code::Ok : RecordFailure(code::OpenFailed, paths.lock, cause);
+    }
     const bool exclusive = mode == Read_Only_Exclusive || mode == Read_Write_Exclusive;
     if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(fd);
         fd = -1;
-        return code::AccessRefused;
+        return RecordFailure(code::AccessRefused, paths.database,
+                             exclusive ? QStringLiteral("another program or window has it open")
+                                       : QStringLiteral("another program has it open for itself"));
     }
     return code::Ok;
+}
+
+// Whether the first 100 bytes of a database file, its header, fit a file of `size` bytes;
+// otherwise the cause in words. `logged`: a log or journal beside it may still change the
+// file, so its size is not held against the header.
+QString HeaderProblem(const unsigned char* h, qint64 size, bool logged) {
+    static const char kMagic[] = "SQLite format 3";
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return QStringLiteral("it is not a database");
+    auto u32 = [&](int at) {
+        return quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 |
+               quint32(h[at + 3]);
+    };
+    qint64 pageSize = quint32(h[16]) << 8 | h[17];
+    if (pageSize == 1) pageSize = 65536;
+    const bool header = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 &&
+                        h[18] >= 1 && h[18] <= 2 && h[19] >= 1 && h[19] <= 2 && h[21] == 64 &&
+                        h[22] == 32 && h[23] == 32 && u32(44) >= 1 && u32(44) <= 4 &&
+                        u32(56) == 1 && pageSize - h[20] >= 480;
+    if (!header || size % pageSize != 0) return kDamagedCause;
+    // The page count in the header is trusted when it was written with the change counter.
+    const qint64 pages = u32(92) == u32(24) && u32(28) > 0 ? qint64(u32(28)) : size / pageSize;
+    if (!logged && (size < pages * pageSize || u32(32) > pages || u32(36) >= pages))
+        return kDamagedCause;
+    return QString();
 }
 
 class SqliteEngine : public Engine {
@@ -625,8 +736,16 @@ class SqliteEngine : public Engine {
         QList<FieldFormat> fields;
         if (!ParseFormat(format, fields)) return code::InvalidKey;
         const FileSetPaths paths = LocateFileSet(name);
-        if (paths.exists) return code::Duplicate;
-        if (!QFileInfo(paths.directory).isDir()) return code::OpenFailed;
+        QString cause;
+        if (paths.exists) {
+            // Whatever is in the way is left alone: a dangling link is never replaced.
+            if (!IsRegularFile(paths.database, cause))
+                return RecordFailure(code::OpenFailed, paths.database, cause);
+            return code::Duplicate;
+        }
+        if (!QFileInfo(paths.directory).isDir())
+            return RecordFailure(code::OpenFailed, paths.directory,
+                                 QStringLiteral("the directory does not exist"));
 
         // Built under a scratch name and renamed into place, so a crash never leaves a
         // half-made file set that would later open as damaged.
@@ -670,21 +789,28 @@ class SqliteEngine : public Engine {
             if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
         }
         const int result = MapError(db, rc);
+        const int err = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
         if (result != code::Ok) {
             QFile::remove(scratch);
             QFile::remove(scratch + "-journal");
-            return result == code::Ok ? code::IoError : result;
+            const QString why = WhyNotWritable(paths.directory);
+            return RecordFailure(result, paths.database, err ? ErrnoCause(err)
+                                                         : !why.isEmpty() ? why
+                                                                          : ErrnoCause(0));
         }
-        if (::rename(QFile::encodeName(scratch).constData(),
-                     QFile::encodeName(paths.database).constData()) != 0) {
+        // Never over anything that appeared meanwhile, a link included.
+        if (!RenameNoReplace(scratch, paths.database)) {
+            const int error = errno;
             QFile::remove(scratch);
-            return errno == ENOSPC ? code::DiskFull : code::IoError;
+            if (error == EEXIST) return code::Duplicate;
+            return RecordFailure(error == ENOSPC ? code::DiskFull : code::IoError, paths.database,
+                                 ErrnoCause(error));
         }
         // The lock companion belongs to the set; an old stray one is reused.
-        const int fd =
-            ::open(QFile::encodeName(paths.lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = OpenCompanion(paths.lock, true, cause);
         if (fd >= 0) ::close(fd);
+        DamagedFiles().erase(QFileInfo(paths.database).canonicalFilePath());
         return code::Ok;
     }
 
@@ -693,33 +819,61 @@ class SqliteEngine : public Engine {
         if (mode < 0 || mode > 3) return code::OpenFailed;
         const FileSetPaths paths = LocateFileSet(name);
         if (!paths.exists) return code::Missing;
+        // Only a regular file is opened, itself or through links: reading a named pipe would
+        // wait forever, and a dangling link must never be followed to create a file.
+        QString cause;
+        if (!IsRegularFile(paths.database, cause))
+            return RecordFailure(code::OpenFailed, paths.database, cause);
+        const QString real = QFileInfo(paths.database).canonicalFilePath();
+        bool logged = false;
+        for (const QString& side : SideFiles(real)) {
+            if (!IsPresent(side)) continue;
+            if (!IsRegularFile(side, cause)) return RecordFailure(code::OpenFailed, side, cause);
+            logged = logged || !side.endsWith("-shm");
+        }
 
         auto set = std::make_unique<OpenSet>();
         set->mode = mode;
         set->path = paths.database;
+        set->realPath = real;
         if (int c = TakeLock(paths, mode, set->lockFd); c != code::Ok) return c;
 
-        const int flags = (IsReadOnlyMode(mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                          SQLITE_OPEN_NOMUTEX;
-        int rc = sqlite3_open_v2(QFile::encodeName(paths.database).constData(), &set->db, flags,
-                                 nullptr);
-        if (rc != SQLITE_OK)
-            return MapError(set->db, rc) == code::Damaged ? code::Damaged : code::OpenFailed;
-        sqlite3_extended_result_codes(set->db, 1);
+        // Read-only media, directories and files are opened for reading whatever the mode
+        // asks, so they can at least be searched; writes then answer code 8 with the cause.
+        const QString dirCause = WhyNotWritable(QFileInfo(real).path());
+        const QString fileCause = WhyNotWritable(real);
+        set->readOnlyCause = IsReadOnlyMode(mode)   ? QStringLiteral("it was opened read-only")
+                             : !fileCause.isEmpty() ? fileCause
+                                                    : dirCause;
+        if (int c = OpenDatabase(*set, dirCause.isEmpty(), logged); c != code::Ok) return c;
 
         // Read what the file says it is before anything could write to it: a file that is not
         // one of ours is refused untouched.
         QByteArray format;
-        rc = set->Scalar("SELECT value FROM isam_info WHERE name = 'format'", &format);
-        if (rc != SQLITE_ROW) {
-            const int c = MapError(set->db, rc);
-            return c == code::Busy ? c : code::Damaged;
-        }
+        int rc = set->Scalar("SELECT value FROM isam_info WHERE name = 'format'", &format);
+        if (rc != SQLITE_ROW) return OpenFailure(*set, rc);
         set->format = QString::fromUtf8(format);
-        if (!ParseFormat(set->format, set->fields)) return code::Damaged;
+        if (!ParseFormat(set->format, set->fields))
+            return RecordFailure(code::Damaged, set->path, kForeignCause);
+        QByteArray schema;
+        rc = set->Scalar("SELECT value FROM isam_info WHERE name = 'schema'", &schema);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return OpenFailure(*set, rc);
+        if (schema.toLongLong() > kSchemaVersion)
+            return RecordFailure(code::Damaged, set->path,
+                                 QStringLiteral("it was written by a newer version of Oravel"));
+        set->folding = schema.toLongLong() >= kFirstSimpleFoldingSchema ? KeyFolding::Simple
+                                                                         : KeyFolding::Full;
         if (int c = CheckShape(*set); c != code::Ok) return c;
         if (int c = ChooseJournal(*set, paths); c != code::Ok) return c;
+        if (set->folding == KeyFolding::Full && set->readOnlyCause.isEmpty()) {
+            if (int c = Rekey(*set); c != code::Ok) return c;
+        }
+        // Every page is checked as it is read, so damage is found before a write builds on it.
+        Exec(set->db, "PRAGMA cell_size_check=ON");
 
+        // Damage found through a handle that is gone is looked for again by this one: the
+        // file may have been restored since.
+        if (!IsOpenHere(real)) DamagedFiles().erase(real);
         handle = NewHandle();
         sets_[handle] = std::move(set);
         return code::Ok;
@@ -777,10 +931,11 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         if (!PutAcceptable(*set, key, record, putMode)) return code::InvalidKey;
+        if (set->IsDamaged()) return set->MarkDamaged();
 
         int rc = SQLITE_OK;
         sqlite3_stmt* s = PutStatement(*set, putMode, rc);
-        if (!s) return MapError(set->db, rc);
+        if (!s) return set->Fail(rc);
         PutTexts texts;  // owns the bytes bound as static text until the step ends
         Use use(s);
         texts.Reset();
@@ -801,6 +956,7 @@ class SqliteEngine : public Engine {
             codes.fill(c, items.size());
             return c;
         };
+        if (set->IsDamaged()) return fail(set->MarkDamaged());
         codes.reserve(items.size());
         bool any = false;
         for (const PutItem& item : items) {
@@ -813,11 +969,11 @@ class SqliteEngine : public Engine {
         int rc = SQLITE_OK;
         sqlite3_stmt* begin = set->Statement(-20, "BEGIN IMMEDIATE", rc);
         sqlite3_stmt* commit = begin ? set->Statement(-21, "COMMIT", rc) : nullptr;
-        if (!commit) return fail(MapError(set->db, rc));
+        if (!commit) return fail(set->Fail(rc));
         BatchCache cache(*set, items.size());
         rc = sqlite3_step(begin);
         sqlite3_reset(begin);
-        if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
+        if (rc != SQLITE_DONE) return fail(set->Fail(rc));
 
         // Runs of alike records that are simply written share a statement of several rows:
         // a statement's start and end cost more than one row's insert.
@@ -842,7 +998,7 @@ class SqliteEngine : public Engine {
                 if (rows < kRowsPerPut) rows = 1;
             }
             sqlite3_stmt* s = PutStatement(*set, item.putMode, rc, empties[i], rows);
-            if (!s) return fail(MapError(set->db, rc));
+            if (!s) return fail(set->Fail(rc));
             Use use(s, false);  // BindPut binds every parameter of the statement
             texts.Reset();
             for (int r = 0; r < rows; ++r)
@@ -857,14 +1013,15 @@ class SqliteEngine : public Engine {
                 codes[i] = code::Duplicate;
             } else {
                 sqlite3_reset(s);
-                return fail(MapError(set->db, rc));
+                return fail(set->Fail(rc));
             }
             i += rows;
         }
         rc = sqlite3_step(commit);
         sqlite3_reset(commit);
-        if (rc != SQLITE_DONE) return fail(MapError(set->db, rc));
+        if (rc != SQLITE_DONE) return fail(set->Fail(rc));
         set->dirty = true;
+        ++set->writes;
         g_writeStamp.fetch_add(1, std::memory_order_relaxed);
         // Durable before the caller is told, unless asked to wait for VMXFlush: the whole
         // batch, never a part of it.
@@ -874,10 +1031,11 @@ class SqliteEngine : public Engine {
     int VMXDelete(Handle handle, const QString& key) override {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
+        if (set->IsDamaged()) return set->MarkDamaged();
         int rc = SQLITE_OK;
         sqlite3_stmt* s = set->Statement(-2, "DELETE FROM records WHERE ukey = ?1", rc);
-        if (!s) return MapError(set->db, rc);
-        const QByteArray ukey = UpperKey(key);
+        if (!s) return set->Fail(rc);
+        const QByteArray ukey = set->SearchKey(0, key);
         Use use(s);
         BindText(s, 1, ukey);
         return WriteStep(*set, s, true);
@@ -897,7 +1055,7 @@ class SqliteEngine : public Engine {
         if (!set) return code::BadHandle;
         sqlite3_int64 count = 0;
         const int rc = set->Scalar("SELECT count(*) FROM records", nullptr, &count);
-        if (rc != SQLITE_ROW) return MapError(set->db, rc);
+        if (rc != SQLITE_ROW) return set->Fail(rc);
         info.Record_Count = qint32(count);
         info.Field_Count = qint16(set->fields.size());
         info.Index_Count = 0;
@@ -913,7 +1071,7 @@ class SqliteEngine : public Engine {
         if (!set) return code::BadHandle;
         int rc = SQLITE_OK;
         sqlite3_stmt* s = set->Statement(-3, "SELECT value FROM notes WHERE name = ?1", rc);
-        if (!s) return MapError(set->db, rc);
+        if (!s) return set->Fail(rc);
         const QByteArray n = name.toUtf8();
         Use use(s);
         BindText(s, 1, n);
@@ -923,25 +1081,43 @@ class SqliteEngine : public Engine {
             value = ColumnString(s, 0);
             return code::Ok;
         }
-        return rc == SQLITE_DONE ? code::NoRecord : MapError(set->db, rc);
+        return rc == SQLITE_DONE ? code::NoRecord : set->Fail(rc);
     }
 
     int VMXWriteNote(Handle handle, const QString& name, const QString& value) override {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         if (name.isEmpty()) return code::InvalidKey;
+        if (set->IsDamaged()) return set->MarkDamaged();
         int rc = SQLITE_OK;
         sqlite3_stmt* s = set->Statement(-4,
                                          "INSERT INTO notes(name, value) VALUES (?1, ?2) "
                                          "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
                                          rc);
-        if (!s) return MapError(set->db, rc);
+        if (!s) return set->Fail(rc);
         const QByteArray n = name.toUtf8();
         const QByteArray v = value.toUtf8();
         Use use(s);
         BindText(s, 1, n);
         BindText(s, 2, v);
         return WriteStep(*set, s, false);
+    }
+
+    int VMXCheckStep(Handle handle, int budgetMs, bool& passDone) override {
+        passDone = false;
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (set->IsDamaged()) return set->MarkDamaged();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+        do {
+            const int c = CheckSlice(*set, passDone);
+            if (c == code::Busy) return c;  // the slice is read again next time
+            if (c != code::Ok || passDone) {
+                set->check = Check{};
+                return c;
+            }
+        } while (budgetMs <= 0 || std::chrono::steady_clock::now() < until);
+        return code::Ok;
     }
 
     bool FileSetExists(const QString& name) override { return LocateFileSet(name).exists; }
@@ -1015,11 +1191,198 @@ class SqliteEngine : public Engine {
                     SQLITE_OK &&
                 log && log->pMethods) {
                 const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
-                if (rc != SQLITE_OK) return MapError(set.db, rc);
+                if (rc != SQLITE_OK) return set.Fail(rc);
             }
         }
         // With the rollback journal every commit is already synced (synchronous=FULL).
         set.dirty = false;
+        return code::Ok;
+    }
+
+    static constexpr int kCheckRows = 256;
+    // Files up to this size also get SQLite's own check of the whole file at the end of a pass,
+    // which also accounts for free pages; it reads about 200 MB a second.
+    static constexpr qint64 kWholeCheckBytes = qint64(8) << 20;
+
+    // One entry of an index as a number: the sums of these over the records and over the index
+    // agree exactly when the index holds every record once.
+    static quint64 EntryHash(QByteArrayView a, QByteArrayView b, sqlite3_int64 rowid) {
+        size_t h = qHash(a, size_t(0x9E3779B97F4A7C15ull));
+        h = qHash(b, h);
+        return quint64(qHash(qint64(rowid), h));
+    }
+
+    static bool IsAscii(QByteArrayView bytes) {
+        unsigned char any = 0;
+        for (char c : bytes) any |= static_cast<unsigned char>(c);
+        return any < 0x80;
+    }
+
+    static sqlite3_int64 DataVersion(OpenSet& set) {
+        sqlite3_int64 v = 0;
+        set.Scalar("PRAGMA data_version", nullptr, &v);
+        return v;
+    }
+
+    // The primary key (0) and the fields with a secondary index, in the order they are checked.
+    static std::vector<int> CheckedIndexes(const OpenSet& set) {
+        std::vector<int> order{0};
+        for (int i = 0; i < set.fields.size(); ++i)
+            if (set.fields[i].indexWidth >= 0) order.push_back(i + 1);
+        return order;
+    }
+
+    // Checks the next slice of a pass of VMXCheckStep; `passDone` once the pass has ended.
+    int CheckSlice(OpenSet& set, bool& passDone) {
+        Check& k = set.check;
+        const std::vector<int> order = CheckedIndexes(set);
+        if (!k.begun) {
+            k = Check{};
+            k.begun = true;
+            k.expected.assign(order.size(), 0);
+            k.found.assign(order.size(), 0);
+            k.entries.assign(order.size(), 0);
+            k.dataVersion = DataVersion(set);
+            k.writes = set.writes;
+            const int rc = set.Scalar(
+                "SELECT name FROM pragma_index_list('records') WHERE origin = 'u'", &k.uniqueIndex);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return set.Fail(rc);
+            if (k.uniqueIndex.isEmpty())
+                return set.MarkDamaged(QStringLiteral("its index of keys is missing; ") +
+                                       kDamagedCause.section(u';', 1).trimmed());
+        }
+        if (k.stage == 0) return CheckRecords(set, order);
+        if (k.stage <= int(order.size())) return CheckIndex(set, order);
+
+        for (const char* sql : {"PRAGMA quick_check(notes)", "PRAGMA quick_check(isam_info)"}) {
+            QByteArray verdict;
+            const int rc = set.Scalar(sql, &verdict);
+            if (rc != SQLITE_ROW) return set.Fail(rc);
+            if (verdict != "ok") return set.MarkDamaged();
+        }
+        if (QFileInfo(set.realPath).size() <= kWholeCheckBytes) {
+            QByteArray verdict;
+            const int rc = set.Scalar("PRAGMA quick_check", &verdict);
+            if (rc != SQLITE_ROW) return set.Fail(rc);
+            if (verdict != "ok") return set.MarkDamaged();
+        }
+        // The sums only when nothing was written while the pass went through the file.
+        if (k.writes == set.writes && k.dataVersion == DataVersion(set)) {
+            for (size_t i = 0; i < order.size(); ++i)
+                if (k.entries[i] != k.rows || k.found[i] != k.expected[i]) return set.MarkDamaged();
+        }
+        passDone = true;
+        return code::Ok;
+    }
+
+    // The next records by rowid: each of them read whole, its columns of the types the layout
+    // gives, its keys folded from its fields as a put folds them.
+    int CheckRecords(OpenSet& set, const std::vector<int>& order) {
+        Check& k = set.check;
+        int rc = SQLITE_OK;
+        QByteArray sql = "SELECT rowid, key, ukey" + set.FieldColumns();
+        for (size_t i = 1; i < order.size(); ++i) sql += ", x" + QByteArray::number(order[i]);
+        sql += " FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2";
+        sqlite3_stmt* s = set.Statement(-30, sql, rc);
+        if (!s) return set.Fail(rc);
+        Use use(s);
+        sqlite3_bind_int64(s, 1, k.lastRowid);
+        sqlite3_bind_int(s, 2, kCheckRows);
+        const int fieldCol = 3;
+        const int indexCol = fieldCol + int(set.fields.size());
+        int n = 0;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++n;
+            const sqlite3_int64 rowid = sqlite3_column_int64(s, 0);
+            if (rowid <= k.lastRowid) return set.MarkDamaged();
+            k.lastRowid = rowid;
+            bool fits = sqlite3_column_type(s, 1) == SQLITE_TEXT &&
+                        sqlite3_column_type(s, 2) == SQLITE_TEXT;
+            for (int i = 0; i < set.fields.size(); ++i) {
+                const int type = sqlite3_column_type(s, fieldCol + i);
+                switch (set.fields[i].type) {
+                    case FieldFormat::Integer:
+                        fits = fits && type == SQLITE_INTEGER;
+                        break;
+                    case FieldFormat::Double:
+                        fits = fits && type == SQLITE_FLOAT;
+                        break;
+                    default:
+                        fits = fits && type == SQLITE_TEXT;
+                        break;
+                }
+            }
+            for (size_t i = 1; i < order.size(); ++i)
+                fits = fits && sqlite3_column_type(s, indexCol + int(i) - 1) == SQLITE_TEXT;
+            if (!fits) return set.MarkDamaged();
+            // Folding is fixed for plain ASCII; other text is compared only by later passes
+            // of this same program, never held against a file another version wrote.
+            const QByteArray key = ColumnBytes(s, 1);
+            const QByteArray ukey = ColumnBytes(s, 2);
+            if (IsAscii(key) && FoldKey(QString::fromLatin1(key)) != ukey)
+                return set.MarkDamaged();
+            k.expected[0] += EntryHash(ukey, {}, rowid);
+            for (size_t i = 1; i < order.size(); ++i) {
+                const QByteArray value = ColumnBytes(s, fieldCol + order[i] - 1);
+                const QByteArray ix = ColumnBytes(s, indexCol + int(i) - 1);
+                if (IsAscii(value) && set.IndexKey(order[i], QString::fromLatin1(value)) != ix)
+                    return set.MarkDamaged();
+                k.expected[i] += EntryHash(ix, ukey, rowid);
+            }
+            ++k.rows;
+        }
+        if (rc != SQLITE_DONE) return set.Fail(rc);
+        if (n < kCheckRows) k.stage = 1;
+        return code::Ok;
+    }
+
+    // The next entries of one index in its order: strictly ascending, and summed.
+    int CheckIndex(OpenSet& set, const std::vector<int>& order) {
+        Check& k = set.check;
+        const size_t i = size_t(k.stage - 1);
+        const bool primary = order[i] == 0;
+        const QByteArray x = "x" + QByteArray::number(order[i]);
+        const QByteArray columns = primary ? "ukey, '', rowid" : x + ", ukey, rowid";
+        const QByteArray byIndex = primary ? k.uniqueIndex : "records_" + x;
+        const QByteArray after = primary ? "ukey > ?1" : "(" + x + ", ukey) > (?1, ?2)";
+        const QByteArray sorted = primary ? "ukey" : x + ", ukey";
+        const QByteArray sql = "SELECT " + columns + " FROM records INDEXED BY \"" + byIndex +
+                               "\"" + (k.positioned ? " WHERE " + after : QByteArray()) +
+                               " ORDER BY " + sorted + " LIMIT ?3";
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = set.Statement(-40 - 2 * k.stage - (k.positioned ? 1 : 0), sql, rc);
+        if (!s) {
+            if ((rc & 0xff) != SQLITE_ERROR) return set.Fail(rc);
+            return set.MarkDamaged(QStringLiteral("an index of it is missing; ") +
+                                   kDamagedCause.section(u';', 1).trimmed());
+        }
+        // Bound as they are now: the walk moves them on while the statement runs.
+        const QByteArray fromA = k.lastA, fromB = k.lastB;
+        Use use(s);
+        if (k.positioned) {
+            BindText(s, 1, fromA);
+            BindText(s, 2, fromB);
+        }
+        sqlite3_bind_int(s, 3, kCheckRows);
+        int n = 0;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++n;
+            const QByteArray a = ColumnBytes(s, 0);
+            const QByteArray b = ColumnBytes(s, 1);
+            if (k.positioned && (a < k.lastA || (a == k.lastA && b <= k.lastB)))
+                return set.MarkDamaged();
+            k.found[i] += primary ? EntryHash(a, {}, sqlite3_column_int64(s, 2))
+                                  : EntryHash(a, b, sqlite3_column_int64(s, 2));
+            ++k.entries[i];
+            k.lastA = a;
+            k.lastB = b;
+            k.positioned = true;
+        }
+        if (rc != SQLITE_DONE) return set.Fail(rc);
+        if (n < kCheckRows) {
+            ++k.stage;
+            k.positioned = false;
+        }
         return code::Ok;
     }
 
@@ -1033,7 +1396,7 @@ class SqliteEngine : public Engine {
     // fields in `empty` are written by the statement itself and not bound.
     static void BindPut(const OpenSet& set, sqlite3_stmt* s, const QString& key,
                         const Fields& record, PutTexts& texts, quint64 empty = 0, int base = 0) {
-        texts.Bind(s, base + 1, key, true);
+        texts.Bind(s, base + 1, key, true, set.folding);
         texts.Bind(s, base + 2, key, false);
         int param = base + 3;
         for (int i = 0; i < set.fields.size(); ++i, ++param) {
@@ -1119,29 +1482,154 @@ class SqliteEngine : public Engine {
         return next_;
     }
 
-    // The tables and columns a file of this format must have; a truncated file fails here or
-    // on its size.
+    // Opens the database of `set` for reading and writing, or for reading only when it has a
+    // read-only cause, and checks its header. A file in write-ahead mode in a directory that
+    // cannot be written has no place for the log's shared index: without a log to apply it is
+    // opened as immutable, which needs none.
+    int OpenDatabase(OpenSet& set, bool directoryWritable, bool logged) {
+        const bool readOnly = !set.readOnlyCause.isEmpty();
+        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                          SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(set.realPath, "/");
+        int rc = sqlite3_open_v2(uri.constData(), &set.db, flags, nullptr);
+        if (rc != SQLITE_OK) return OpenFailure(set, rc);
+        sqlite3_extended_result_codes(set.db, 1);
+
+        // The header through SQLite's own descriptor: closing one of ours would drop the
+        // locks SQLite holds on the file in this program.
+        unsigned char header[100] = {};
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(set.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+            file && file->pMethods) {
+            rc = file->pMethods->xRead(file, header, sizeof header, 0);
+            if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return set.Fail(rc);
+        }
+        const QString problem = HeaderProblem(header, QFileInfo(set.realPath).size(), logged);
+        if (problem == kDamagedCause) return set.MarkDamaged();
+        if (!problem.isEmpty()) return RecordFailure(code::Damaged, set.path, problem);
+
+        const bool walFile = header[18] == 2 && header[19] == 2;
+        if (!walFile || directoryWritable) return code::Ok;
+        if (IsPresent(set.realPath + "-wal")) {
+            if (IsPresent(set.realPath + "-shm")) return code::Ok;
+            return RecordFailure(code::OpenFailed, set.path,
+                                 QStringLiteral("its log cannot be read while its directory is "
+                                                "read-only"));
+        }
+        sqlite3_close_v2(set.db);
+        set.db = nullptr;
+        rc = sqlite3_open_v2((uri + "?immutable=1").constData(), &set.db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                             nullptr);
+        if (rc != SQLITE_OK) return OpenFailure(set, rc);
+        sqlite3_extended_result_codes(set.db, 1);
+        return code::Ok;
+    }
+
+    // The code and words of a failure to open or recognise a database.
+    static int OpenFailure(OpenSet& set, int rc) {
+        switch (rc & 0xff) {
+            case SQLITE_NOTADB:
+                return RecordFailure(code::Damaged, set.path,
+                                     QStringLiteral("it is not a database"));
+            case SQLITE_ERROR:  // no such table or column: somebody else's database
+                return RecordFailure(code::Damaged, set.path, kForeignCause);
+            case SQLITE_CANTOPEN: {
+                const int err = set.db ? sqlite3_system_errno(set.db) : 0;
+                return RecordFailure(code::OpenFailed, set.path,
+                                     err ? ErrnoCause(err) : QStringLiteral("it cannot be opened"));
+            }
+            default:
+                return set.Fail(rc);
+        }
+    }
+
+    // The tables and columns a file of this format must have.
     int CheckShape(OpenSet& set) {
         QByteArray sql = "SELECT key, ukey" + set.FieldColumns();
         for (int i = 0; i < set.fields.size(); ++i)
             if (set.fields[i].indexWidth >= 0) sql += ", x" + QByteArray::number(i + 1);
         sql += " FROM records LIMIT 0";
-        sqlite3_stmt* s = nullptr;
-        int rc = sqlite3_prepare_v2(set.db, sql.constData(), -1, &s, nullptr);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_OK) return MapError(set.db, rc) == code::Busy ? code::Busy : code::Damaged;
-        rc = sqlite3_prepare_v2(set.db, "SELECT value FROM notes LIMIT 0", -1, &s, nullptr);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_OK) return code::Damaged;
-
-        sqlite3_int64 pages = 0, pageSize = 0;
-        set.Scalar("PRAGMA page_count", nullptr, &pages);
-        set.Scalar("PRAGMA page_size", nullptr, &pageSize);
-        const qint64 size = QFileInfo(set.path).size();
-        const bool logged = QFile::exists(set.path + "-wal");
-        if (pageSize <= 0 || size % pageSize != 0 || (!logged && size < pages * pageSize))
-            return code::Damaged;
+        for (const QByteArray& query : {sql, QByteArray("SELECT value FROM notes LIMIT 0")}) {
+            sqlite3_stmt* s = nullptr;
+            const int rc = sqlite3_prepare_v2(set.db, query.constData(), -1, &s, nullptr);
+            sqlite3_finalize(s);
+            if (rc != SQLITE_OK) return OpenFailure(set, rc);
+        }
         return code::Ok;
+    }
+
+    // A file written when keys were folded with the full upper-case mapping gets the folding
+    // of today: the keys and index columns of the records whose characters the two foldings
+    // treat differently are folded anew, in one transaction, and the schema says so. Only
+    // while no other program has the file open, since they would go on folding the old way;
+    // until then the file is used with its own folding.
+    int Rekey(OpenSet& set) {
+        const bool exclusive = set.mode == Read_Write_Exclusive;
+        if (set.lockFd < 0) return code::Ok;
+        if (!exclusive && ::flock(set.lockFd, LOCK_EX | LOCK_NB) != 0) {
+            // A failed change of lock may have dropped the shared one.
+            return ::flock(set.lockFd, LOCK_SH | LOCK_NB) == 0
+                       ? code::Ok
+                       : RecordFailure(code::AccessRefused, set.path,
+                                       QStringLiteral("another program has it open for itself"));
+        }
+        if (Exec(set.db, "BEGIN IMMEDIATE") == SQLITE_OK) {
+            if (RekeyRecords(set) && Exec(set.db, "COMMIT") == SQLITE_OK)
+                set.folding = KeyFolding::Simple;
+            if (!sqlite3_get_autocommit(set.db)) Exec(set.db, "ROLLBACK");
+        }
+        if (!exclusive && ::flock(set.lockFd, LOCK_SH | LOCK_NB) != 0)
+            return RecordFailure(code::AccessRefused, set.path,
+                                 QStringLiteral("another program has it open for itself"));
+        return code::Ok;
+    }
+
+    static bool RekeyRecords(OpenSet& set) {
+        // Only text beyond ASCII can fold differently: its length in bytes and characters differ.
+        auto beyondAscii = [](const QByteArray& column) {
+            return "length(CAST(" + column + " AS BLOB)) != length(" + column + ")";
+        };
+        QList<int> indexed;
+        QByteArray select = "SELECT rowid, key";
+        QByteArray where = " WHERE " + beyondAscii("key");
+        QByteArray update = "UPDATE records SET ukey = ?1";
+        for (int i = 1; i <= set.fields.size(); ++i) {
+            if (set.fields[i - 1].indexWidth < 0) continue;
+            const QByteArray n = QByteArray::number(i);
+            indexed << i;
+            select += ", f" + n;
+            where += " OR " + beyondAscii("f" + n);
+            update += ", x" + n + " = ?" + QByteArray::number(indexed.size() + 1);
+        }
+        update += " WHERE rowid = ?" + QByteArray::number(indexed.size() + 2);
+        Stmt read, write;
+        if (read.Prepare(set.db, select + " FROM records" + where) != SQLITE_OK ||
+            write.Prepare(set.db, update) != SQLITE_OK)
+            return false;
+        const KeyFolding before = set.folding;
+        set.folding = KeyFolding::Simple;
+        int rc;
+        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            Use use(write.get());
+            QList<QByteArray> texts{FoldKey(ColumnString(read.get(), 1))};
+            for (int j = 0; j < indexed.size(); ++j) {
+                QString value = ColumnString(read.get(), 2 + j);
+                const FieldFormat& f = set.fields[indexed[j] - 1];
+                if (f.type == FieldFormat::FixedText) value = value.leftJustified(f.width, u' ', true);
+                texts << set.IndexKey(indexed[j], value);
+            }
+            for (int j = 0; j < texts.size(); ++j) BindText(write.get(), j + 1, texts[j]);
+            sqlite3_bind_int64(write.get(), int(texts.size()) + 1,
+                               sqlite3_column_int64(read.get(), 0));
+            if (sqlite3_step(write.get()) != SQLITE_DONE) break;  // two records would be one
+        }
+        set.folding = before;
+        if (rc != SQLITE_DONE) return false;
+        const QByteArray schema = QByteArray::number(kFirstSimpleFoldingSchema);
+        return Exec(set.db, "INSERT INTO isam_info(name, value) VALUES ('schema', '" + schema +
+                                "') ON CONFLICT(name) DO UPDATE SET value = excluded.value") ==
+               SQLITE_OK;
     }
 
     // Write-ahead logging on local disks; the rollback journal where other machines may share
@@ -1152,7 +1640,7 @@ class SqliteEngine : public Engine {
             (options_.journal == JournalPolicy::Auto && !IsNetworkDirectory(paths.directory));
         QByteArray current;
         set.Scalar("PRAGMA journal_mode", &current);
-        if (!IsReadOnlyMode(set.mode)) {
+        if (set.readOnlyCause.isEmpty()) {
             QByteArray now;
             // Changing the mode needs the file to itself; when others have it open it stays
             // as it is, which is safe on a local disk.
@@ -1161,7 +1649,9 @@ class SqliteEngine : public Engine {
         }
         set.wal = current.compare("wal", Qt::CaseInsensitive) == 0;
         if (set.wal && !wantWal && options_.journal == JournalPolicy::Auto)
-            return code::AccessRefused;
+            return RecordFailure(code::AccessRefused, set.path,
+                                 QStringLiteral("another program keeps its log in a way that "
+                                                "does not work over the network"));
         Exec(set.db, set.wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
         return code::Ok;
     }
@@ -1397,23 +1887,24 @@ class SqliteEngine : public Engine {
         int rc = SQLITE_OK;
         sqlite3_stmt* begin = set.Statement(-20, "BEGIN IMMEDIATE", rc);
         sqlite3_stmt* commit = begin ? set.Statement(-21, "COMMIT", rc) : nullptr;
-        if (!commit) return MapError(set.db, rc);
+        if (!commit) return set.Fail(rc);
         rc = sqlite3_step(begin);
         sqlite3_reset(begin);
-        if (rc != SQLITE_DONE) return MapError(set.db, rc);
+        if (rc != SQLITE_DONE) return set.Fail(rc);
         rc = sqlite3_step(s);
-        int result = rc == SQLITE_DONE ? code::Ok : MapError(set.db, rc);
+        int result = rc == SQLITE_DONE ? code::Ok : set.Fail(rc);
         if (result == code::Ok && mustChange && sqlite3_changes(set.db) == 0)
             result = code::NoRecord;
         sqlite3_reset(s);
         if (result == code::Ok) {
             rc = sqlite3_step(commit);
             sqlite3_reset(commit);
-            if (rc != SQLITE_DONE) result = MapError(set.db, rc);
+            if (rc != SQLITE_DONE) result = set.Fail(rc);
         }
         if (result != code::Ok && !sqlite3_get_autocommit(set.db)) Exec(set.db, "ROLLBACK");
         if (result == code::Ok) {
             set.dirty = true;
+            ++set.writes;
             g_writeStamp.fetch_add(1, std::memory_order_relaxed);
         }
         return result;
