@@ -810,17 +810,19 @@ TEST_F(BackupTest, BackupsArePrivate) {
 
 // `Backup Dir` is one setting for all sets: a backup over another set's backup asks first,
 // naming that set, and the window offers this set's own directory instead.
+// Anna's backup in `dir`: her appointment file with its note, her categories, the end marker.
+void MakeAnnasBackup(isam::Engine& engine, const QString& dir) {
+    isam::Handle h = isam::kNoHandle;
+    ASSERT_EQ(engine.VMXCreate(dir + kApptSet, 125, 8192, 0, 0, kApptFormat), code::Ok);
+    ASSERT_EQ(engine.VMXOpen(dir + kApptSet, 0, isam::Read_Write_Exclusive, h), code::Ok);
+    ASSERT_EQ(engine.VMXWriteNote(h, "Owner", "Anna"), code::Ok);
+    ASSERT_EQ(engine.VMXClose(h), code::Ok);
+    test::WriteAll(dir + "category.lst", "Anna's categories\r\n");
+    test::WriteAll(dir + kEndMarker, "");
+}
+
 TEST_F(BackupTest, AnotherSetsBackupIsReplacedOnlyWhenThePersonAgrees) {
-    {
-        // Anna's backup: her appointment file with its note, and her categories.
-        isam::Handle h = isam::kNoHandle;
-        ASSERT_EQ(engine->VMXCreate(Media(kApptSet), 125, 8192, 0, 0, kApptFormat), code::Ok);
-        ASSERT_EQ(engine->VMXOpen(Media(kApptSet), 0, isam::Read_Write_Exclusive, h), code::Ok);
-        ASSERT_EQ(engine->VMXWriteNote(h, "Owner", "Anna"), code::Ok);
-        ASSERT_EQ(engine->VMXClose(h), code::Ok);
-        test::WriteAll(Media("category.lst"), "Anna's categories\r\n");
-        test::WriteAll(Media(kEndMarker), "");
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeAnnasBackup(*engine, media));
     const QMap<QString, QByteArray> annas = Contents(media);
     const QString question =
         "The backup location " + media +
@@ -861,6 +863,41 @@ TEST_F(BackupTest, AnotherSetsBackupIsReplacedOnlyWhenThePersonAgrees) {
     host.ClearRecords();
     EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
     EXPECT_EQ(host.MessageTexts(), QStringList({kConfirmBackup, kPreparing}));
+}
+
+// The next medium of a backup that filled the first may hold another set's backup too.
+TEST_F(BackupTest, NextMediumWithAnotherSetsBackupIsAskedAbout) {
+    ActingHost acting;
+    CalendarFiles f(*engine, acting);
+    f.place = files.place;
+    CloseCalendarSet(files);
+    SetLink l(f);
+    l.OpenAll();
+    const QString next = mediaDir.file("next") + "/";
+    ASSERT_TRUE(QDir().mkpath(next));
+    ASSERT_NO_FATAL_FAILURE(MakeAnnasBackup(*engine, next));
+    const QMap<QString, QByteArray> annas = Contents(next);
+    // The medium fills up at the to-do file; the person inserts Anna's medium in its place.
+    acting.onMessage = [&](const QString& text) {
+        if (text != kDisketteFull) return;
+        for (const QString& name : QDir(media).entryList(QDir::Files)) QFile::remove(Media(name));
+        for (auto it = annas.begin(); it != annas.end(); ++it)
+            test::WriteAll(Media(it.key()), it.value());
+    };
+    TestCopier copier;
+    copier.failName = "todolist.isd";
+    copier.failWith = CopyError::DiskFull;
+    copier.failures = 1;
+    for (Answer a : {Answer::Ok, Answer::Ok, Answer::Cancel}) acting.QueueAnswer(a);
+    EXPECT_EQ(RunBackup(f, l, BackupRole::Backup, media, false, copier), BackupEnd::Stopped);
+    ASSERT_EQ(acting.MessageTexts().size(), 3);
+    EXPECT_EQ(acting.MessageTexts()[1], kDisketteFull);
+    EXPECT_TRUE(acting.MessageTexts()[2].startsWith("The backup location " + media +
+                                                    " holds a backup of the calendar set \"Anna\"."));
+    EXPECT_EQ(Contents(media), annas) << "Anna's medium is left as it was";
+    EXPECT_EQ(l.reopens, 1);
+    CloseCalendarSet(f);
+    link.OpenAll();
 }
 
 TEST(BackupDirectory, DriveLettersMeanNoneIsSet) {
