@@ -178,6 +178,18 @@ class ActingHost : public ScriptedHost {
     std::function<void(const QString&)> onMessage;
 };
 
+// The fixture's set opened again under an acting host (the fixture's handles are closed).
+struct ActingSet {
+    ActingSet(isam::Engine& engine, CalendarFiles& fixture) : files(engine, host), link(files) {
+        files.place = fixture.place;
+        CloseCalendarSet(fixture);
+        link.OpenAll();
+    }
+    ActingHost host;
+    CalendarFiles files;
+    SetLink link;
+};
+
 // Runs the test named `filter` again in a private mount namespace, with a tmpfs mounted with
 // `options` at `medium` and named in ORAVEL_BACKUP_MEDIUM. False when no such namespace can be
 // had here; a failure of the second run fails the test.
@@ -867,12 +879,8 @@ TEST_F(BackupTest, AnotherSetsBackupIsReplacedOnlyWhenThePersonAgrees) {
 
 // The next medium of a backup that filled the first may hold another set's backup too.
 TEST_F(BackupTest, NextMediumWithAnotherSetsBackupIsAskedAbout) {
-    ActingHost acting;
-    CalendarFiles f(*engine, acting);
-    f.place = files.place;
-    CloseCalendarSet(files);
-    SetLink l(f);
-    l.OpenAll();
+    ActingSet set(*engine, files);
+    auto& [acting, f, l] = set;
     const QString next = mediaDir.file("next") + "/";
     ASSERT_TRUE(QDir().mkpath(next));
     ASSERT_NO_FATAL_FAILURE(MakeAnnasBackup(*engine, next));
@@ -939,12 +947,8 @@ class MediumTest : public BackupTest {
     // Runs the backup to `medium`; when the medium is full the person takes the diskette out
     // (its files go to firstDisk) and inserts one with an older backup on it.
     void BackUpOver(const QString& medium, FileCopier& copier) {
-        ActingHost acting;
-        CalendarFiles f(*engine, acting);
-        f.place = files.place;
-        CloseCalendarSet(files);
-        SetLink l(f);
-        l.OpenAll();
+        ActingSet set(*engine, files);
+        auto& [acting, f, l] = set;
         acting.onMessage = [&](const QString& text) {
             if (text != kDisketteFull) return;
             MoveFiles(medium, firstDisk.path());
@@ -988,12 +992,8 @@ TEST_F(MediumTest, FullMediumAsksForTheNextAndRestoresFromBoth) {
 
     // Restore: the first diskette goes in; the person swaps when asked for the next.
     test::WriteAll(data("OPTIONS.ISS"), "changed");
-    ActingHost acting;
-    CalendarFiles f(*engine, acting);
-    f.place = files.place;
-    CloseCalendarSet(files);
-    SetLink l(f);
-    l.OpenAll();
+    ActingSet set(*engine, files);
+    auto& [acting, f, l] = set;
     for (const QString& name : QDir(medium).entryList(QDir::Files))
         QFile::remove(medium + "/" + name);
     MoveFiles(firstDisk.path(), medium);
