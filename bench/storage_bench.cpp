@@ -903,6 +903,36 @@ void MonthScaling(const Options& o, const FileSet& small, const FileSet& large, 
     engine->VMXClose(hl);
 }
 
+// Start-up: opening the set through the engine, with the checks an open makes (regular files,
+// writable media, the header, the key folding), then closing it, against SQLite opening the same
+// file with the same journal and preparing its statements. Neither grows with the file: the
+// check of the whole file runs later, a slice at a time (VMXCheckStep).
+void StartUp(const Options& o, const FileSet& set, const Journal& j) {
+    const std::string name =
+        QStringLiteral("appt_open_%1_%2").arg(SizeName(int(set.data.samples.size())), j.name)
+            .toStdString();
+    if (!Wanted(o, name)) return;
+    std::unique_ptr<Engine> engine = CreateSqliteEngine(EngineOptions{j.policy});
+    const int rounds = Scaled(o, 21), per = 20;
+    auto [a, b] = Interleave(
+        rounds, per,
+        [&](int) {
+            for (int i = 0; i < per; ++i) {
+                Handle h = kNoHandle;
+                if (int c = engine->VMXOpen(set.name, 0, Read_Write_Shared, h); c != code::Ok)
+                    Fail(QStringLiteral("VMXOpen: code %1").arg(c));
+                if (engine->VMXClose(h) != code::Ok) Fail("VMXClose");
+            }
+        },
+        [&](int) {
+            for (int i = 0; i < per; ++i) {
+                Raw raw;
+                raw.Open(set.database, j.pragma, j.synchronous);
+            }
+        });
+    Report(name, a, b, 1.1);
+}
+
 const char* FileSystemName(const QString& dir) {
     struct statfs st {};
     if (statfs(QFile::encodeName(dir).constData(), &st) != 0) return "unknown";
@@ -987,8 +1017,10 @@ int main(int argc, char** argv) {
         PageSync page(scratch);
         for (const auto& set : sets) {
             NewKeys newKeys(set->data, quint32(set->data.samples.size()));
-            for (const Journal& j : journals)
+            for (const Journal& j : journals) {
                 RunMode(o, set->name, set->database, set->data, j, newKeys, page);
+                StartUp(o, *set, j);
+            }
         }
     }
     if (sets.size() >= 2) {

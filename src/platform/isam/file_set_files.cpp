@@ -87,21 +87,24 @@ QString DanglingCause(const QByteArray& path) {
 
 }  // namespace
 
-bool IsRegularFile(const QString& path, QString& cause) {
+bool IsRegularFile(const QString& path, QString& cause, FileFacts* facts) {
     const QByteArray p = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(p.constData(), &st) == 0) {
-        if (S_ISREG(st.st_mode)) return true;
+    if (::lstat(p.constData(), &st) != 0) {
+        cause = ErrnoCause(errno);
+        return false;
+    }
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(p.constData(), &st) != 0) {
+        cause = DanglingCause(p);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
         cause = KindOf(st.st_mode);
         return false;
     }
-    const int error = errno;
-    struct stat link {};
-    if (::lstat(p.constData(), &link) == 0 && S_ISLNK(link.st_mode))
-        cause = DanglingCause(p);
-    else
-        cause = ErrnoCause(error);
-    return false;
+    if (facts) *facts = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), link};
+    return true;
 }
 
 int OpenCompanion(const QString& path, bool create, QString& cause) {
@@ -109,7 +112,7 @@ int OpenCompanion(const QString& path, bool create, QString& cause) {
     // Non-blocking, so a pipe put in its place cannot make the open wait.
     constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     QString what;
-    if (IsPresent(path) && !IsRegularFile(path, what)) {
+    if (!IsRegularFile(path, what) && IsPresent(path)) {
         cause = what;
         return -1;
     }
@@ -155,15 +158,22 @@ bool RenameNoReplace(const QString& from, const QString& to) {
     return ::rename(a.constData(), b.constData()) == 0;
 }
 
-QString WhyNotWritable(const QString& path) {
-    const QByteArray p = QFile::encodeName(path);
+Writability WhyNotWritable(const QString& file) {
+    const QByteArray f = QFile::encodeName(file);
+    const QByteArray d = QFile::encodeName(QFileInfo(file).path());
     struct statvfs fs {};
-    if (::statvfs(p.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
-        return QStringLiteral("the disk or mount is read-only");
-    if (::access(p.constData(), W_OK) == 0) return QString();
-    if (errno == EROFS) return QStringLiteral("the disk or mount is read-only");
-    return QFileInfo(path).isDir() ? QStringLiteral("its directory is read-only")
-                                   : QStringLiteral("the file is read-only");
+    if (::statvfs(f.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) {
+        const QString readOnly = QStringLiteral("the disk or mount is read-only");
+        return {readOnly, readOnly};
+    }
+    Writability w;
+    if (::access(f.constData(), W_OK) != 0)
+        w.file = errno == EROFS ? QStringLiteral("the disk or mount is read-only")
+                                : QStringLiteral("the file is read-only");
+    if (::access(d.constData(), W_OK) != 0)
+        w.directory = errno == EROFS ? QStringLiteral("the disk or mount is read-only")
+                                     : QStringLiteral("its directory is read-only");
+    return w;
 }
 
 QString ErrnoCause(int error) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace oravel::isam {
 
@@ -28,10 +29,18 @@ bool IsNetworkDirectory(const QString& directory);
 // Whether anything is at `path`, a dangling symbolic link included.
 bool IsPresent(const QString& path);
 
+// What IsRegularFile found out about a file.
+struct FileFacts {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    bool link = false;  // the path is a symbolic link (to a regular file)
+};
+
 // Whether `path` is a regular file, itself or through symbolic links; otherwise `cause` says
 // what it is instead (a named pipe, a device, a dangling link…). Only file metadata is read:
 // opening a named pipe could wait forever.
-bool IsRegularFile(const QString& path, QString& cause);
+bool IsRegularFile(const QString& path, QString& cause, FileFacts* facts = nullptr);
 
 // Opens the lock companion `path` for reading and writing, else for reading, without waiting
 // on a pipe and without following a dangling link. A missing companion is created when
@@ -43,8 +52,13 @@ int OpenCompanion(const QString& path, bool create, QString& cause);
 // errno set otherwise (EEXIST when `to` is taken).
 bool RenameNoReplace(const QString& from, const QString& to);
 
-// Why a directory or file cannot be written: "" when it can, else the cause in words.
-QString WhyNotWritable(const QString& path);
+// Why a file, or the directory it is in, cannot be written: "" when it can, else the cause in
+// words.
+struct Writability {
+    QString file;
+    QString directory;
+};
+Writability WhyNotWritable(const QString& file);
 
 // A short cause for a system error number ("the disk is full", "permission denied").
 QString ErrnoCause(int error);

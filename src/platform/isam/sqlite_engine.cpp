@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QUrl>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -367,9 +368,10 @@ enum Kind {
     kKindCount
 };
 
-// Files found damaged in this program, by their real path: no handle writes into them.
-std::set<QString>& DamagedFiles() {
-    static std::set<QString> files;
+// Files found damaged in this program, by device and inode: no handle writes into them.
+using FileId = std::pair<quint64, quint64>;
+std::set<FileId>& DamagedFiles() {
+    static std::set<FileId> files;
     return files;
 }
 std::atomic<quint64> g_damageStamp{0};
@@ -400,7 +402,9 @@ class OpenSet {
     bool wal = false;
     bool dirty = false;
     QString path;
-    QString realPath;       // the database file with links resolved
+    QString realPath;       // the database file, a link resolved
+    FileId file;            // its device and inode
+    qint64 size = 0;        // its size when opened
     QString readOnlyCause;  // why writes are refused by SQLite; empty when they are not
     KeyFolding folding = KeyFolding::Simple;
     bool damaged = false;
@@ -453,13 +457,13 @@ class OpenSet {
         const quint64 stamp = g_damageStamp.load(std::memory_order_relaxed);
         if (!damaged && stamp != damageStampSeen) {
             damageStampSeen = stamp;
-            damaged = DamagedFiles().count(realPath) > 0;
+            damaged = DamagedFiles().count(file) > 0;
         }
         return damaged;
     }
     int MarkDamaged(const QString& cause = kDamagedCause) {
         damaged = true;
-        if (DamagedFiles().insert(realPath).second)
+        if (DamagedFiles().insert(file).second)
             g_damageStamp.fetch_add(1, std::memory_order_relaxed);
         return RecordFailure(code::Damaged, path, cause);
     }
@@ -794,7 +798,7 @@ class SqliteEngine : public Engine {
         if (result != code::Ok) {
             QFile::remove(scratch);
             QFile::remove(scratch + "-journal");
-            const QString why = WhyNotWritable(paths.directory);
+            const QString why = WhyNotWritable(paths.database).directory;
             return RecordFailure(result, paths.database, err ? ErrnoCause(err)
                                                          : !why.isEmpty() ? why
                                                                           : ErrnoCause(0));
@@ -810,7 +814,6 @@ class SqliteEngine : public Engine {
         // The lock companion belongs to the set; an old stray one is reused.
         const int fd = OpenCompanion(paths.lock, true, cause);
         if (fd >= 0) ::close(fd);
-        DamagedFiles().erase(QFileInfo(paths.database).canonicalFilePath());
         return code::Ok;
     }
 
@@ -822,9 +825,12 @@ class SqliteEngine : public Engine {
         // Only a regular file is opened, itself or through links: reading a named pipe would
         // wait forever, and a dangling link must never be followed to create a file.
         QString cause;
-        if (!IsRegularFile(paths.database, cause))
+        FileFacts facts;
+        if (!IsRegularFile(paths.database, cause, &facts))
             return RecordFailure(code::OpenFailed, paths.database, cause);
-        const QString real = QFileInfo(paths.database).canonicalFilePath();
+        // SQLite keeps its side files beside the file a link leads to.
+        const QString real =
+            facts.link ? QFileInfo(paths.database).canonicalFilePath() : paths.database;
         bool logged = false;
         for (const QString& side : SideFiles(real)) {
             if (!IsPresent(side)) continue;
@@ -836,28 +842,26 @@ class SqliteEngine : public Engine {
         set->mode = mode;
         set->path = paths.database;
         set->realPath = real;
+        set->file = {facts.device, facts.inode};
+        set->size = facts.size;
         if (int c = TakeLock(paths, mode, set->lockFd); c != code::Ok) return c;
 
         // Read-only media, directories and files are opened for reading whatever the mode
         // asks, so they can at least be searched; writes then answer code 8 with the cause.
-        const QString dirCause = WhyNotWritable(QFileInfo(real).path());
-        const QString fileCause = WhyNotWritable(real);
-        set->readOnlyCause = IsReadOnlyMode(mode)   ? QStringLiteral("it was opened read-only")
-                             : !fileCause.isEmpty() ? fileCause
-                                                    : dirCause;
-        if (int c = OpenDatabase(*set, dirCause.isEmpty(), logged); c != code::Ok) return c;
+        const Writability writable = WhyNotWritable(real);
+        set->readOnlyCause = IsReadOnlyMode(mode)       ? QStringLiteral("it was opened read-only")
+                             : !writable.file.isEmpty() ? writable.file
+                                                        : writable.directory;
+        if (int c = OpenDatabase(*set, writable.directory.isEmpty(), logged); c != code::Ok)
+            return c;
 
         // Read what the file says it is before anything could write to it: a file that is not
         // one of ours is refused untouched.
-        QByteArray format;
-        int rc = set->Scalar("SELECT value FROM isam_info WHERE name = 'format'", &format);
-        if (rc != SQLITE_ROW) return OpenFailure(*set, rc);
+        QByteArray format, schema;
+        if (int c = ReadInfo(*set, format, schema); c != code::Ok) return c;
         set->format = QString::fromUtf8(format);
         if (!ParseFormat(set->format, set->fields))
             return RecordFailure(code::Damaged, set->path, kForeignCause);
-        QByteArray schema;
-        rc = set->Scalar("SELECT value FROM isam_info WHERE name = 'schema'", &schema);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return OpenFailure(*set, rc);
         if (schema.toLongLong() > kSchemaVersion)
             return RecordFailure(code::Damaged, set->path,
                                  QStringLiteral("it was written by a newer version of Oravel"));
@@ -873,7 +877,9 @@ class SqliteEngine : public Engine {
 
         // Damage found through a handle that is gone is looked for again by this one: the
         // file may have been restored since.
-        if (!IsOpenHere(real)) DamagedFiles().erase(real);
+        if (std::none_of(sets_.begin(), sets_.end(),
+                         [&](const auto& open) { return open.second->file == set->file; }))
+            DamagedFiles().erase(set->file);
         handle = NewHandle();
         sets_[handle] = std::move(set);
         return code::Ok;
@@ -1504,7 +1510,7 @@ class SqliteEngine : public Engine {
             rc = file->pMethods->xRead(file, header, sizeof header, 0);
             if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return set.Fail(rc);
         }
-        const QString problem = HeaderProblem(header, QFileInfo(set.realPath).size(), logged);
+        const QString problem = HeaderProblem(header, set.size, logged);
         if (problem == kDamagedCause) return set.MarkDamaged();
         if (!problem.isEmpty()) return RecordFailure(code::Damaged, set.path, problem);
 
@@ -1524,6 +1530,21 @@ class SqliteEngine : public Engine {
         if (rc != SQLITE_OK) return OpenFailure(set, rc);
         sqlite3_extended_result_codes(set.db, 1);
         return code::Ok;
+    }
+
+    // The record-format string and the schema version in the set's isam_info.
+    static int ReadInfo(OpenSet& set, QByteArray& format, QByteArray& schema) {
+        Stmt s;
+        int rc = s.Prepare(set.db, "SELECT name, value FROM isam_info WHERE name IN ('format', "
+                                   "'schema')");
+        if (rc != SQLITE_OK) return OpenFailure(set, rc);
+        bool any = false;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            (ColumnBytes(s.get(), 0) == "format" ? format : schema) = ColumnBytes(s.get(), 1);
+            any = any || !format.isNull();
+        }
+        if (rc != SQLITE_DONE) return OpenFailure(set, rc);
+        return any ? code::Ok : RecordFailure(code::Damaged, set.path, kForeignCause);
     }
 
     // The code and words of a failure to open or recognise a database.
