@@ -19,6 +19,12 @@
 
 namespace oravel {
 
+namespace {
+// The pane's caption: the prefix, then the selected date in this format.
+constexpr char kApptCaptionPrefix[] = "Appointments for ";
+constexpr char kApptCaptionDate[] = "dddd mmmm dd, yyyy";
+}  // namespace
+
 // --- List model and view ---------------------------------------------------------------------
 
 DayListModel::DayListModel(const QString& dragTag, QObject* parent)
@@ -181,6 +187,8 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName("AppointmentPane");
     caption_ = MakePaneCaption("ApptCaption", this);
+    HoldCaptionWidth(caption_, QString::fromLatin1(kApptCaptionPrefix),
+                     QString::fromLatin1(kApptCaptionDate));
 
     title_ = new QLabel(this);
     title_->setObjectName("DayTitle");
@@ -266,8 +274,8 @@ void AppointmentPane::Fill() {
     const int top = list_->verticalScrollBar()->value();
 
     ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_, state_.timeStyle);
-    SetCaption(QStringLiteral("Appointments for ") +
-               FormatDate(state_.selected, QStringLiteral("dddd mmmm dd, yyyy")));
+    SetCaption(QString::fromLatin1(kApptCaptionPrefix) +
+               FormatDate(state_.selected, QString::fromLatin1(kApptCaptionDate)));
     title_->setText(listing_.title);
     QPalette titleColor = title_->palette();
     titleColor.setColor(QPalette::WindowText, PaletteColor(listing_.titlePalette));

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kRows = 6;
+// The caption: the selected month in this format.
+constexpr char kCaptionDate[] = "mmmm yyyy";
 
 // Weekday of a date counted from Sunday = 1.
 int WeekdayFromSunday(const QDate& date) { return date.dayOfWeek() % 7 + 1; }
@@ -157,6 +159,7 @@ void MonthGrid::dropEvent(QDropEvent* event) {
 MonthPane::MonthPane(MainState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("MonthPane");
     caption_ = MakePaneCaption("MonthCaption", this);
+    HoldCaptionWidth(caption_, QString(), QString::fromLatin1(kCaptionDate));
 
     grid_ = new MonthGrid(*this, this);
 
@@ -217,7 +220,7 @@ void MonthPane::ShowMonth() {
         marks_.clear();
         first_ = first;
     }
-    caption_->setText(FormatDate(selected, QStringLiteral("mmmm yyyy")));
+    caption_->setText(FormatDate(selected, QString::fromLatin1(kCaptionDate)));
     grid_->update();
     ShowSelectedDay();
 }

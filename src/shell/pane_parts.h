@@ -14,6 +14,10 @@ namespace oravel {
 // The caption line over a pane: bold text, centred in a raised panel.
 QLabel* MakePaneCaption(const QString& objectName, QWidget* parent, const QString& text = {});
 
+// Holds a caption that shows a date at the width of the widest text `prefix` and `dateFormat`
+// give over a year, so that neither the day shown nor a longer text moves the window's size.
+void HoldCaptionWidth(QLabel* caption, const QString& prefix, const QString& dateFormat);
+
 // A pane's button; it never becomes the default button, so Enter stays with the lists.
 QPushButton* MakePaneButton(const QString& text, const QString& objectName, QWidget* parent);
 

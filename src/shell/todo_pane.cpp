@@ -14,9 +14,17 @@
 
 namespace oravel {
 
+namespace {
+// The pane's caption: the prefix, then the selected date in this format.
+constexpr char kTodoCaptionPrefix[] = "ToDo Items for ";
+constexpr char kTodoCaptionDate[] = "mmmm dd, yyyy";
+}  // namespace
+
 ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("ToDoPane");
     caption_ = MakePaneCaption("TodoCaption", this);
+    HoldCaptionWidth(caption_, QString::fromLatin1(kTodoCaptionPrefix),
+                     QString::fromLatin1(kTodoCaptionDate));
 
     list_ = new DayListView(this);
     list_->setObjectName("TodoList");
@@ -100,8 +108,8 @@ void ToDoPane::Fill() {
     host.SetPointer(Pointer::Hourglass);
     const int current = list_->currentIndex().row();
     const int top = list_->verticalScrollBar()->value();
-    caption_->setText(QStringLiteral("ToDo Items for ") +
-                      FormatDate(state_.selected, QStringLiteral("mmmm dd, yyyy")));
+    caption_->setText(QString::fromLatin1(kTodoCaptionPrefix) +
+                      FormatDate(state_.selected, QString::fromLatin1(kTodoCaptionDate)));
 
     ReadToDoListing(state_.files, state_.selected, host.Now(), state_.rollover, state_.todoFilter,
                     lines_);

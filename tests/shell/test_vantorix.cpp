@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -253,13 +254,16 @@ TEST_F(VantorixTest, SavesAndResetsTheScreenLayout) {
     EXPECT_EQ(window_->width(), int(9700.0 * window_->logicalDpiX() / 1440 + 0.5));
 }
 
-// Long texts must not push the window: a listing with a 325-character name and a company on a
-// second line leaves it as wide and as high as it was.
+// Long texts must not push the window or the panes: a listing with a 325-character name and a
+// company on a second line, a day title of 325 characters and the widest date in the captions
+// leave the window as wide and as high as it was, with every pane's buttons inside it.
 TEST_F(VantorixTest, TheWindowKeepsItsSizeWhateverItShows) {
     Start();
     window_->resize(760, 540);
     QApplication::processEvents();
     const QSize before = window_->size();
+    const int monthWidth = Widget("MonthPane")->width();
+    const int todoWidth = Widget("ToDoPane")->width();
     PhoneRecord r;
     r.Name_as_Listed = QString(325, u'W');
     r.First_Name = r.Name_as_Listed;
@@ -268,11 +272,45 @@ TEST_F(VantorixTest, TheWindowKeepsItsSizeWhateverItShows) {
     r.Car_Label = QString(80, u'M');
     r.Categories = "000000000000000000";
     WritePhone(r);
+    ApptRecord title;
+    BlankAppt(title);
+    title.Type = ApptType::DayTitle;
+    title.Date = StoredDate(QDate(1996, 9, 25));  // a Wednesday in September
+    title.Start_Time = "12:00 AM";
+    title.Description = QString(325, u'T');
+    WriteAppt(title);
+
     window_->phonePane()->FillPhoneList();
     ASSERT_TRUE(window_->phonePane()->SelectListingByText(r.Name_as_Listed));
+    state_.selected = QDate(1996, 9, 25);
+    window_->dayPanes()->ShowToday();
     QApplication::processEvents();
     EXPECT_EQ(window_->size(), before);
     EXPECT_LE(window_->minimumWidth(), before.width());
+    EXPECT_EQ(Widget("MonthPane")->width(), monthWidth) << "not pushed aside by the title";
+    EXPECT_EQ(Widget("ToDoPane")->width(), todoWidth) << "not pushed aside by the listing";
+    for (const char* name : {"ApptFilter", "TodoFilter", "PhoneFilter", "NextYear"}) {
+        QWidget* button = Widget(name);
+        ASSERT_NE(button, nullptr) << name;
+        const QRect inWindow(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(window_->rect().contains(inWindow)) << name;
+    }
+}
+
+// The window's minimum leaves room for the widest caption a date gives, so even at its
+// smallest a caption is never cut.
+TEST_F(VantorixTest, AtItsSmallestTheWindowCutsNoCaption) {
+    Start();
+    window_->resize(window_->minimumSize());
+    state_.selected = QDate(1996, 9, 25);  // a Wednesday in September
+    window_->dayPanes()->ShowToday();
+    QApplication::processEvents();
+    for (const char* name : {"ApptCaption", "TodoCaption", "MonthCaption"}) {
+        auto* caption = window_->findChild<QLabel*>(name);
+        ASSERT_NE(caption, nullptr) << name;
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()))
+            << caption->text().toStdString();
+    }
 }
 
 // A placement saved on a larger screen (or at another scale) is brought onto this one.
