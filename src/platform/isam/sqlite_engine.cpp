@@ -819,7 +819,8 @@ class SqliteEngine : public Engine {
 
     int VMXOpen(const QString& name, int, int mode, Handle& handle) override {
         handle = kNoHandle;
-        if (mode < 0 || mode > 3) return code::OpenFailed;
+        if (mode < 0 || mode > 3)
+            return RecordFailure(code::OpenFailed, name, QStringLiteral("no such database mode"));
         const FileSetPaths paths = LocateFileSet(name);
         if (!paths.exists) return code::Missing;
         // Only a regular file is opened, itself or through links: reading a named pipe would
@@ -895,14 +896,16 @@ class SqliteEngine : public Engine {
     int VmxKill(const QString& name) override {
         const FileSetPaths paths = LocateFileSet(name);
         if (!paths.exists) return code::Missing;
-        if (IsOpenHere(paths.database)) return code::AccessRefused;
+        if (IsOpenHere(paths.database)) return InUseHere(paths.database);
         int fd = -1;
         if (int c = TakeLock(paths, Read_Write_Exclusive, fd); c != code::Ok) return c;
         for (const QString& side : SideFiles(paths.database)) QFile::remove(side);
         const bool removed = QFile::remove(paths.database);
+        const int error = errno;
         QFile::remove(paths.lock);
         if (fd >= 0) ::close(fd);
-        return removed ? code::Ok : code::OpenFailed;
+        return removed ? code::Ok
+                       : RecordFailure(code::OpenFailed, paths.database, ErrnoCause(error));
     }
 
     int VMXGet(Handle handle, int index, int operation, const QString& searchKey,
@@ -1131,7 +1134,7 @@ class SqliteEngine : public Engine {
     int RenameFileSet(const QString& from, const QString& to) override {
         const FileSetPaths src = LocateFileSet(from);
         if (!src.exists) return code::Missing;
-        if (IsOpenHere(src.database)) return code::AccessRefused;
+        if (IsOpenHere(src.database)) return InUseHere(src.database);
         const FileSetPaths dst = LocateFileSet(to);
         if (dst.exists) return code::Duplicate;
         int fd = -1;
@@ -1148,16 +1151,18 @@ class SqliteEngine : public Engine {
             if (QFile::exists(srcSides[i])) ok = move(srcSides[i], dstSides[i]) && ok;
         }
         ok = ok && move(src.database, dst.database);
+        const int error = errno;
         if (fd >= 0) ::close(fd);
         if (QFile::exists(src.lock)) move(src.lock, dst.lock);
-        return ok ? code::Ok : code::OpenFailed;
+        return ok ? code::Ok : RecordFailure(code::OpenFailed, src.database, ErrnoCause(error));
     }
 
     int ReplaceFileSet(const QString& from, const QString& to) override {
         const FileSetPaths src = LocateFileSet(from);
         const FileSetPaths dst = LocateFileSet(to);
         if (!src.exists || !dst.exists) return code::Missing;
-        if (IsOpenHere(src.database) || IsOpenHere(dst.database)) return code::AccessRefused;
+        if (IsOpenHere(src.database) || IsOpenHere(dst.database))
+            return InUseHere(IsOpenHere(src.database) ? src.database : dst.database);
         int srcFd = -1, dstFd = -1;
         if (int c = TakeLock(src, Read_Write_Exclusive, srcFd); c != code::Ok) return c;
         if (int c = TakeLock(dst, Read_Write_Exclusive, dstFd); c != code::Ok) {
@@ -1169,10 +1174,11 @@ class SqliteEngine : public Engine {
         for (const QString& side : SideFiles(dst.database)) QFile::remove(side);
         const bool ok = ::rename(QFile::encodeName(src.database).constData(),
                                  QFile::encodeName(dst.database).constData()) == 0;
+        const int error = errno;
         if (ok) QFile::remove(src.lock);
         if (srcFd >= 0) ::close(srcFd);
         if (dstFd >= 0) ::close(dstFd);
-        return ok ? code::Ok : code::OpenFailed;
+        return ok ? code::Ok : RecordFailure(code::OpenFailed, src.database, ErrnoCause(error));
     }
 
     QStringList FileSetFiles(const QString& name) override {
@@ -1207,7 +1213,7 @@ class SqliteEngine : public Engine {
 
     static constexpr int kCheckRows = 256;
     // Files up to this size also get SQLite's own check of the whole file at the end of a pass,
-    // which also accounts for free pages; it reads about 200 MB a second.
+    // which also accounts for free pages; it reads some 800 MB a second, 10 ms for this size.
     static constexpr qint64 kWholeCheckBytes = qint64(8) << 20;
 
     // One entry of an index as a number: the sums of these over the records and over the index
@@ -1471,6 +1477,11 @@ class SqliteEngine : public Engine {
     OpenSet* Find(Handle handle) {
         auto it = sets_.find(handle);
         return it == sets_.end() ? nullptr : it->second.get();
+    }
+
+    static int InUseHere(const QString& database) {
+        return RecordFailure(code::AccessRefused, database,
+                             QStringLiteral("this program has it open"));
     }
 
     bool IsOpenHere(const QString& database) const {
