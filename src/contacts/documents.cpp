@@ -110,7 +110,7 @@ bool DocumentFile::Save(const QString& listing, const QString& currentKey, DocLi
     if (doc.Doc_Title.trimmed().isEmpty()) return false;
     // A document of no entry could never be listed again.
     if (listing.trimmed().isEmpty()) {
-        host.Message(kNameRequiredText, MsgStyle::Information, kPhoneMessageTitle);
+        host.Message(kNameRequiredText, MsgStyle::Information, host.MainWindowTitle());
         return false;
     }
     if (!IsOpen()) {

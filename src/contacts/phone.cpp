@@ -802,7 +802,8 @@ void Phone::FillLinked() {
     QList<LinkedLine> lines;
     ReadLinkedToDos(files_, LinkName(), files_.place.shownBook, lines);
     todoModel_->SetLines(lines);
-    ReadLinkedAppointments(files_, LinkName(), files_.place.shownBook, lines);
+    const int timeStyle = int(TextValue(ReadSetting(files_.place, Setting::TimeStyle)));
+    ReadLinkedAppointments(files_, LinkName(), files_.place.shownBook, timeStyle, lines);
     apptModel_->SetLines(lines);
 }
 

@@ -145,7 +145,7 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
     Host& host = files.host;
     const QString name = ListedName(entry.Name_as_Listed);
     if (name.isEmpty()) {
-        host.Message(kNameRequiredText, MsgStyle::Information, kPhoneMessageTitle);
+        host.Message(kNameRequiredText, MsgStyle::Information, host.MainWindowTitle());
         return Outcome(PhoneSaveOutcome::NameMissing);
     }
     entry.Name_as_Listed = name;
@@ -208,7 +208,7 @@ bool DeletePhoneEntry(CalendarFiles& files, const PhoneEditState& state) {
         return false;
     }
     if (host.Message(kDeleteListingText, MsgStyle::YesNo + MsgStyle::Information,
-                     kPhoneMessageTitle) != Answer::Yes)
+                     host.MainWindowTitle()) != Answer::Yes)
         return false;
     const int result =
         RetryWhileBusy(host, [&] { return files.engine.VMXDelete(files.phone, state.storedName); });
@@ -239,7 +239,7 @@ int ReadLinkedToDos(CalendarFiles& files, const QString& name, int book, QList<L
     return result;
 }
 
-int ReadLinkedAppointments(CalendarFiles& files, const QString& name, int book,
+int ReadLinkedAppointments(CalendarFiles& files, const QString& name, int book, int timeStyle,
                            QList<LinkedLine>& out) {
     out.clear();
     QList<std::pair<QString, ApptRecord>> linked;
@@ -251,7 +251,7 @@ int ReadLinkedAppointments(CalendarFiles& files, const QString& name, int book,
             line.date = *parsed->date;
         const QString day =
             line.date.isValid() ? FormatDate(line.date, QStringLiteral("mmm dd/yy")) : r.Date;
-        line.columns = {day, r.Start_Time, r.Description};
+        line.columns = {day, ShownTimeText(r.Start_Time, timeStyle), r.Description};
         line.mark = ApptItemMark(r.Color, !r.Notes.isEmpty(), false);
         out.append(line);
     }

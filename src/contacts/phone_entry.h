@@ -15,9 +15,6 @@
 
 namespace oravel {
 
-// Title of the dialog's questions and refusals.
-inline constexpr char kPhoneMessageTitle[] = "Vantorix";
-
 inline constexpr char kNameRequiredText[] = "Name as Listed is a Required Field !";
 inline constexpr char kDuplicateNameText[] = "Invalid - Duplicate 'Name as Listed'...?";
 inline constexpr char kListingMissingText[] = "Cannot locate listing in Database";
@@ -118,8 +115,8 @@ struct LinkedLine {
 // (priority " - " description, TAB, date) with its notes mark.
 int ReadLinkedToDos(CalendarFiles& files, const QString& name, int book, QList<LinkedLine>& out);
 // The appointments linked to `name` of `book`, in link-index order: date "mmm dd/yy", start
-// text, description, marked like the day list.
-int ReadLinkedAppointments(CalendarFiles& files, const QString& name, int book,
+// time in the clock style `timeStyle`, description, marked like the day list.
+int ReadLinkedAppointments(CalendarFiles& files, const QString& name, int book, int timeStyle,
                            QList<LinkedLine>& out);
 
 }  // namespace oravel

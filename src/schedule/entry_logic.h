@@ -15,9 +15,6 @@
 
 namespace oravel {
 
-// Title of the dialogs' questions.
-inline constexpr char kEntryMessageTitle[] = "Vantorix";
-
 inline constexpr char kInvalidTimeText[] =
     "Invalid Time Value.  Please Check the Start Times/End Times";
 inline constexpr char kBlankDescriptionText[] = "Description Line is Blank";

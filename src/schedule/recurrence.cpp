@@ -296,7 +296,7 @@ void DeleteOccurrences(CalendarFiles& files, isam::Handle handle, const QStringL
     }
     if (host.Message(GroupDeleteQuestion(found.size(), noun, nouns),
                      MsgStyle::YesNo + MsgStyle::Information,
-                     QStringLiteral("Vantorix")) != Answer::Yes) {
+                     host.MainWindowTitle()) != Answer::Yes) {
         result.cancelled = true;
         return;
     }
@@ -343,7 +343,7 @@ bool ConfirmDelete(Host& host, const QString& description) {
     const QString text =
         QStringLiteral("Deleting......'") + description + QStringLiteral("' Are You Sure?");
     return host.Message(text, MsgStyle::YesNo + MsgStyle::Information,
-                        QStringLiteral("Vantorix")) == Answer::Yes;
+                        host.MainWindowTitle()) == Answer::Yes;
 }
 
 // "Every 'n' Days" without a day count is refused: said, and marked in `result`.

@@ -61,9 +61,11 @@ QList<AlarmItem> FindAlarmsAt(CalendarFiles& files, const QString& alarmKey) {
     return found;
 }
 
-QString AlertText(const QDate& today, const ApptRecord& record) {
-    return FormatDate(today, QStringLiteral("mmmm dd, yyyy")) + u'\n' + record.Start_Time +
-           QStringLiteral(" - ") + record.End_Time + u'\n' + record.Description;
+QString AlertText(const QDate& today, const ApptRecord& record, int timeStyle) {
+    // Times in the clock's current style, whichever style stored them.
+    return FormatDate(today, QStringLiteral("mmmm dd, yyyy")) + u'\n' +
+           ShownTimeText(record.Start_Time, timeStyle) + QStringLiteral(" - ") +
+           ShownTimeText(record.End_Time, timeStyle) + u'\n' + record.Description;
 }
 
 void RingAlarmSound(Host& host, const QString& sound) {

@@ -35,9 +35,9 @@ QString AlarmKeyOfMoment(const QDateTime& moment);
 // passed over. Nothing when the file is not open or the lookup fails.
 QList<AlarmItem> FindAlarmsAt(CalendarFiles& files, const QString& alarmKey);
 
-// The alert's three lines: `today` "mmmm dd, yyyy", start " - " end, the description,
-// separated by line feeds.
-QString AlertText(const QDate& today, const ApptRecord& record);
+// The alert's three lines: `today` "mmmm dd, yyyy", start " - " end in the clock's style
+// `timeStyle`, the description, separated by line feeds.
+QString AlertText(const QDate& today, const ApptRecord& record, int timeStyle);
 
 // Plays the wave file `sound`; beeps when the name is empty or it cannot be played.
 void RingAlarmSound(Host& host, const QString& sound);

@@ -114,7 +114,7 @@ void MinuteTick::RingAlarms() {
     for (const auto& [minute, alarm] : due) {
         if (!claims.Claim(alarm.apptKey, minute, now)) continue;
         RingAlarmSound(host, state_.sound);
-        const QString text = AlertText(host.Now().date(), alarm.record);
+        const QString text = AlertText(host.Now().date(), alarm.record, state_.timeStyle);
         if (notifier_) notifier_->Notify(QString::fromLatin1(kAlertCaption), text);
         if (showAlert_) showAlert_(text, alarm.apptKey);
     }

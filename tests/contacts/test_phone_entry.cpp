@@ -127,7 +127,7 @@ TEST_F(PhoneEntryTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
     EXPECT_EQ(SavePhoneEntry(files, blank, state).outcome, PhoneSaveOutcome::NameMissing);
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_EQ(host.Messages()[0].text, "Name as Listed is a Required Field !");
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::Information);
     EXPECT_EQ(PhoneCount(), 0);
 
@@ -266,7 +266,7 @@ TEST_F(PhoneEntryTest, DeleteRefusesANewEntryAsksAndLeavesLinksAlone) {
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_EQ(host.Messages()[0].text, "Delete Telephone Listing? ... Are You Sure? ");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Information);
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel");
     EXPECT_EQ(PhoneCount(), 1);
 
     host.QueueAnswer(Answer::Yes);
@@ -298,9 +298,14 @@ TEST_F(PhoneEntryTest, LinkedLinesShowKeysDatesAndMarksOfThisEntryOnly) {
     EXPECT_EQ(todos[1].mark, TodoItemMark("A", false));
 
     QList<LinkedLine> appts;
-    ReadLinkedAppointments(files, longName, kWhitePages, appts);
+    ReadLinkedAppointments(files, longName, kWhitePages, 0, appts);
     ASSERT_EQ(appts.size(), 2);
     EXPECT_EQ(appts[0].Text(), "Jan 05/96\t10:30 AM\tLunch");
+    // The start follows the clock style of the moment, not the style it was stored in.
+    QList<LinkedLine> in24;
+    ReadLinkedAppointments(files, longName, kWhitePages, 1, in24);
+    ASSERT_EQ(in24.size(), 2);
+    EXPECT_EQ(in24[0].Text(), "Jan 05/96\t10:30\tLunch");
     EXPECT_EQ(appts[0].mark, ApptItemMark("green", false, false));
     EXPECT_EQ(appts[0].date, QDate(1996, 1, 5));
     EXPECT_EQ(appts[1].Text(), "Feb 14/97\t09:00 AM\tReview");

@@ -443,7 +443,7 @@ TEST_F(EntryTest, GroupDeleteAsksTheGroupQuestion) {
     EXPECT_EQ(host.Messages()[0].text,
               "You are attempting a Group Delete!\r\n3 appointments will be deleted.\r\n"
               "Are You Sure this is what you want to do? ");
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel");
     EXPECT_EQ(RecordCount(files.appt), 4);
 
     host.ClearRecords();

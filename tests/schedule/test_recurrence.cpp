@@ -380,7 +380,7 @@ TEST_F(SeriesTest, DeletingASeries) {
               "You are attempting a Group Delete!\r\n1 appointment will be deleted.\r\n"
               "Are You Sure this is what you want to do? ");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Information);
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel");
     EXPECT_EQ(StoredDates(),
               QList<QDate>({D(1996, 1, 1), D(1996, 1, 3), D(1996, 1, 3), D(1996, 1, 4)}));
     host.ClearRecords();
@@ -413,7 +413,7 @@ TEST_F(SeriesTest, DeletingASeries) {
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_EQ(host.Messages()[0].text, "Deleting......'Team meeting' Are You Sure?");
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Information);
-    EXPECT_EQ(host.Messages()[0].title, "Vantorix");
+    EXPECT_EQ(host.Messages()[0].title, "Oravel");
     EXPECT_EQ(RecordCount(files.appt), 4);
     host.QueueAnswer(Answer::Yes);
     r = DeleteAppointmentSeries(files, buffer, Repeat::NoRepeat, 0, D(1996, 1, 1), D(1996, 1, 3),

@@ -51,9 +51,35 @@ class AlertTest : public test::CalendarSetTest {
     ApptRecord original;
 };
 
+// The alert shows its times in the clock's current style, whichever style stored them.
+TEST(AlertTextTest, TimesFollowTheClockStyle) {
+    SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        const char* start;
+        const char* end;
+        int timeStyle;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"06:00 PM", "07:00 PM", 1, "18:00 - 19:00"},
+        {"18:00:00", "19:30:00", 0, "06:00 PM - 07:30 PM"},
+        {"18:00:00", "19:30:00", 1, "18:00 - 19:30"},
+    };
+    for (const Case& c : cases) {
+        ApptRecord r;
+        BlankAppt(r);
+        r.Start_Time = c.start;
+        r.End_Time = c.end;
+        r.Description = "Call";
+        EXPECT_EQ(AlertText(kDay, r, c.timeStyle),
+                  QStringLiteral("January 05, 1996\n%1\nCall").arg(c.shown))
+            << c.start << " style " << c.timeStyle;
+    }
+}
+
 TEST_F(AlertTest, ShowsTheAlarmCentredAndOnTop) {
     Alert alert(files);
-    alert.SetMessage(AlertText(kDay, original));
+    alert.SetMessage(AlertText(kDay, original, 0));
     alert.SetTag(key);
     EXPECT_EQ(alert.objectName(), "Alert");
     EXPECT_EQ(alert.windowTitle(), "An Alarm Has Occurred!");
@@ -109,7 +135,7 @@ TEST_F(AlertTest, ButtonsCloseAndSnoozeMovesTheAlarm) {
             visible = alert.isVisible();
             return alert.result();
         });
-        AlertWindowShower(files, nullptr)(AlertText(kDay, original), key);
+        AlertWindowShower(files, nullptr)(AlertText(kDay, original, 0), key);
         EXPECT_FALSE(visible);
         EXPECT_EQ(host.MessageTexts(), QStringList());
         if (c.readOnly) {
