@@ -1079,6 +1079,41 @@ TEST_P(EngineTest, ReadOnlyMediaAreReadAndFailuresNameFileAndCause) {
     EXPECT_EQ(full.toStdString(), QString("0\nopen 11 %1: the disk is full.\n").arg(db).toStdString());
 }
 
+// A header that does not fit its file is found at open, before anything is written.
+TEST_P(EngineTest, ADamagedHeaderIsRefusedAtOpen) {
+    struct Case {
+        const char* what;
+        int offset;  // of a 4-byte big-endian number in the header
+        quint32 value;
+    };
+    const Case cases[] = {
+        {"the first free page beyond the end", 32, 0x7fffffff},
+        {"more free pages than the file has", 36, 0x7fffffff},
+        {"an unknown schema format", 44, 9},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = "header" + QString::number(++n);
+        Handle h = CreateOpen(base, "$");
+        ASSERT_EQ(Put(h, "k", {"kept"}), code::Ok);
+        engine->VMXClose(h);
+        opened.clear();
+        QFile file(Name(base + ".isd"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(c.offset);
+        const char bytes[4] = {char(c.value >> 24), char(c.value >> 16), char(c.value >> 8),
+                               char(c.value)};
+        file.write(bytes, 4);
+        file.close();
+        h = kNoHandle;
+        EXPECT_EQ(engine->VMXOpen(Name(base), 0, Read_Write_Shared, h), code::Damaged);
+        EXPECT_EQ(h, kNoHandle);
+        EXPECT_THAT(LastFailureDetail(code::Damaged).toStdString(),
+                    HasSubstr(base.toStdString() + ".isd: the file is damaged"));
+    }
+}
+
 // Damage found by a read or by the check of a whole file stops every write into the file.
 TEST_P(EngineTest, DamageStopsWritesWhileReadsGoOn) {
     struct Case {

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -370,8 +371,27 @@ enum Kind {
 
 // Files found damaged in this program, by device and inode: no handle writes into them.
 using FileId = std::pair<quint64, quint64>;
-std::set<FileId>& DamagedFiles() {
-    static std::set<FileId> files;
+class DamageList {
+  public:
+    bool Has(const FileId& file) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return files_.count(file) > 0;
+    }
+    bool Add(const FileId& file) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return files_.insert(file).second;
+    }
+    void Remove(const FileId& file) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        files_.erase(file);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<FileId> files_;
+};
+DamageList& DamagedFiles() {
+    static DamageList files;
     return files;
 }
 std::atomic<quint64> g_damageStamp{0};
@@ -457,13 +477,13 @@ class OpenSet {
         const quint64 stamp = g_damageStamp.load(std::memory_order_relaxed);
         if (!damaged && stamp != damageStampSeen) {
             damageStampSeen = stamp;
-            damaged = DamagedFiles().count(file) > 0;
+            damaged = DamagedFiles().Has(file);
         }
         return damaged;
     }
     int MarkDamaged(const QString& cause = kDamagedCause) {
         damaged = true;
-        if (DamagedFiles().insert(file).second)
+        if (DamagedFiles().Add(file))
             g_damageStamp.fetch_add(1, std::memory_order_relaxed);
         return RecordFailure(code::Damaged, path, cause);
     }
@@ -880,7 +900,7 @@ class SqliteEngine : public Engine {
         // file may have been restored since.
         if (std::none_of(sets_.begin(), sets_.end(),
                          [&](const auto& open) { return open.second->file == set->file; }))
-            DamagedFiles().erase(set->file);
+            DamagedFiles().Remove(set->file);
         handle = NewHandle();
         sets_[handle] = std::move(set);
         return code::Ok;
