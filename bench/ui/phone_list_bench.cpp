@@ -2,11 +2,14 @@
 //     NAME: ours X, baseline Y, ratio R
 // (X and Y in one unit, R = X / Y); every other line starts with "info:" or "error:".
 //
-//   phone_fill_100k      filling the pane (keys-only walk, model reset, the view laid out and
-//                        painted) against a bare keys-only walk of the same file through the
-//                        engine into a QStringList; target 3
+//   phone_fill_100k      filling the pane (the record count read, model reset, the view laid
+//                        out and painted, which reads the keys in view) against a bare
+//                        keys-only walk of the same file through the engine into a
+//                        QStringList; target 3
 //   phone_search_key     one change of the quick-search text (select the first line beginning
-//                        with it, scroll it to the top, repaint) against 10 ms; target 1
+//                        with it, scroll it to the top, repaint) against 10 ms; target 1. The
+//                        first searches into parts of the book not seen yet walk their keys
+//                        once: the slowest keystroke is told in an info line.
 //
 // Figures are medians over rounds; the fill rounds alternate which side goes first. Run with
 // QT_QPA_PLATFORM=offscreen. Options: --size N (listings), --dir DIR (scratch directory, beside
@@ -16,7 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "../bench_support.h"
+#include "bench_listings.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "shell/main_state.h"
@@ -45,63 +49,6 @@ void Report(const char* name, double ours, double baseline, double target) {
     std::printf("%s: ours %.3f ms, baseline %.3f ms, ratio %.2f\n", name, ours, baseline, ratio);
     if (ratio > target) std::printf("info: %s is over its target of %.1f\n", name, target);
     std::fflush(stdout);
-}
-
-const char* const kLast[] = {
-    "Smith",     "Johnson",   "Williams",  "Brown",      "Jones",     "Miller",    "Davis",
-    "García",    "Rodriguez", "Wilson",    "Martinez",   "Anderson",  "Taylor",    "Thomas",
-    "Hernández", "Moore",     "Martin",    "Jackson",    "Thompson",  "White",     "López",
-    "Lee",       "Gonzalez",  "Harris",    "Clark",      "Lewis",     "Robinson",  "Walker",
-    "Perez",     "Hall",      "Young",     "Allen",      "Sánchez",   "Wright",    "King",
-    "Scott",     "Green",     "Baker",     "Adams",      "Nelson",    "Hill",      "Ramirez",
-    "Campbell",  "Mitchell",  "Roberts",   "Carter",     "Phillips",  "Evans",     "Turner",
-    "Torres",    "Parker",    "Collins",   "Edwards",    "Stewart",   "Flores",    "Morris",
-    "Nguyen",    "Murphy",    "Rivera",    "Cook",       "Rogers",    "Morgan",    "Peterson",
-    "Cooper",    "Reed",      "Bailey",    "Bell",       "Gomez",     "Kelly",     "Howard",
-    "Ward",      "Cox",       "Diaz",      "Richardson", "Wood",      "Watson",    "Brooks",
-    "Bennett",   "Gray",      "James",     "Reyes",      "Cruz",      "Hughes",    "Price",
-    "Myers",     "Long",      "Foster",    "Sanders",    "Ross",      "Morales",   "Powell",
-    "Sullivan",  "Russell",   "Ortiz",     "Jenkins",    "Gutierrez", "Perry",     "Butler",
-    "Barnes",    "Fisher",    "Henderson", "Coleman",    "Simmons",   "Patterson", "Jordan",
-    "Reynolds",  "Hamilton",  "Graham",    "Kim",        "Gonzales",  "Alexander", "Ramos",
-    "Wallace",   "Griffin",   "West",      "Cole",       "Hayes",     "Chavez",    "Gibson",
-    "Bryant",    "Ellis",     "Stevens",   "Murray",     "Ford",      "Marshall",  "Owens"};
-const char* const kFirst[] = {"James",   "Mary",   "John",    "Patricia", "Robert",  "Jennifer",
-                              "Michael", "Linda",  "William", "Élise",    "David",   "Barbara",
-                              "Richard", "Susan",  "Joseph",  "Jessica",  "Thomas",  "Sarah",
-                              "Charles", "Karen",  "Chris",   "Nancy",    "Daniel",  "Lisa",
-                              "Matthew", "Betty",  "Anthony", "Margaret", "Mark",    "Sandra",
-                              "Donald",  "Ashley", "Steven",  "Kimberly", "Paul",    "Emily",
-                              "Andrew",  "Donna",  "Joshua",  "Michelle", "Kenneth", "Dorothy"};
-const char* const kCompany[] = {"Acme",  "Globex",   "Initech", "Umbrella", "Stark",     "Wayne",
-                                "Hooli", "Vandelay", "Soylent", "Tyrell",   "Cyberdyne", "Wonka"};
-
-// A realistic listing: "Last, First" with a few numbers, an address and categories; a number
-// suffix keeps the keys unique.
-PhoneRecord MakeListing(int i, std::mt19937& rng) {
-    const auto pick = [&](const auto& table) {
-        return QString::fromUtf8(table[rng() % (sizeof(table) / sizeof(table[0]))]);
-    };
-    PhoneRecord r;
-    r.Last_Name = pick(kLast);
-    r.First_Name = pick(kFirst);
-    r.Company = rng() % 3 ? pick(kCompany) + " Inc." : QString();
-    r.Name_as_Listed = r.Last_Name + ", " + r.First_Name + " " + QString::number(i);
-    if (rng() % 4 == 0) r.Name_as_Listed = r.Name_as_Listed.toLower();  // typed carelessly
-    r.Title = rng() % 2 ? "Manager" : "";
-    r.Primary_Address1 = QString::number(rng() % 9000 + 100) + " Main Street";
-    r.Primary_City = "Springfield";
-    r.Primary_State = "IL";
-    r.Primary_Zip = QString::number(60000 + rng() % 3000);
-    r.Business_Phone = QString("(217) 555-%1").arg(rng() % 10000, 4, 10, QChar('0'));
-    r.Home_Phone = QString("(217) 555-%1").arg(rng() % 10000, 4, 10, QChar('0'));
-    QString cats(18, QChar('0'));
-    for (int k = 0; k < 18; ++k)
-        if (rng() % 6 == 0) cats[k] = QChar('1');
-    r.Categories = cats;
-    if (rng() % 5 == 0) r.Notes = "Met at the trade fair; call back about the order.";
-    r.Dial_Number = 1 + rng() % 2;
-    return r;
 }
 
 // What a caller of the engine does at the least to list the keys of a book.
@@ -149,16 +96,19 @@ int main(int argc, char** argv) {
     files.place.dataDir = NormalizeDir(scratch);
     MainState state(files);
 
-    // The book, written listing by listing through the engine (set-up, not measured).
+    // The book, written through the engine's batch put (set-up, not measured).
     std::mt19937 rng(4711);
     {
         const auto start = Clock::now();
         isam::Handle handle = isam::kNoHandle;
         if (OpenBookHandle(files, kWhitePages, handle) != 0) Fail("cannot create the book");
-        for (int i = 0; i < size; ++i) {
-            const PhoneRecord r = MakeListing(i, rng);
-            if (engine->VMXPut(handle, r.Name_as_Listed, ToFields(r), isam::put::Write) != 0)
-                Fail("put " + r.Name_as_Listed);
+        {
+            BatchWriter writer(*engine, handle);
+            for (int i = 0; i < size; ++i) {
+                const PhoneRecord r = MakeListing(i, rng);
+                writer.Add(r.Name_as_Listed, ToFields(r));
+            }
+            writer.Flush();
         }
         engine->VMXFlush(handle);
         engine->VMXClose(handle);
@@ -197,7 +147,9 @@ int main(int argc, char** argv) {
             ours.push_back(o);
             baseline.push_back(b);
         }
-        if (pane.Model()->Keys() != KeysOnlyWalk(*engine, files.phone))
+        QStringList lines;
+        for (int row = 0; row < pane.ListingCount(); ++row) lines << pane.ListingAt(row);
+        if (lines != KeysOnlyWalk(*engine, files.phone))
             Fail("the list differs from the book's key order");
         Report("phone_fill_100k", Median(ours), Median(baseline), 3.0);
 
@@ -220,9 +172,11 @@ int main(int argc, char** argv) {
     // (2) One quick-search keystroke in the filled list.
     {
         auto* search = pane.findChild<QLineEdit*>("QuickSearch");
-        auto* list = pane.findChild<QListView*>("PhoneList");
+        auto* list = pane.findChild<QAbstractItemView*>("PhoneList");
         if (!search || !list) Fail("quick-search box or list not found");
-        const QStringList& keys = pane.Model()->Keys();
+        pane.FillPhoneList();  // nothing of the book seen yet
+        QApplication::processEvents();
+        const QStringList keys = KeysOnlyWalk(*engine, files.phone);
         std::vector<QString> prefixes;
         for (int i = 0; i < 400; ++i) {
             const QString& k = keys[rng() % keys.size()];

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -38,11 +41,70 @@ constexpr int kFilterPalette = 11;
 
 }  // namespace
 
-// The list itself: drags carry the listing as a DragItem of the book shown.
-class PhoneListView : public QListView {
+// The list itself. Every line is one row of the same height, so the view finds any row by
+// arithmetic and lays nothing out per row: showing, adding or removing a line costs the same
+// in a book of a million listings as in one of ten (a list view that positions every row
+// would go through all of them on each change). Drags carry the listing as a DragItem of the
+// book shown.
+class PhoneListView : public QAbstractItemView {
   public:
-    using QListView::QListView;
+    explicit PhoneListView(QWidget* parent) : QAbstractItemView(parent) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     std::function<QMimeData*()> dragData;
+
+    void setModel(QAbstractItemModel* model) override {
+        QAbstractItemView::setModel(model);
+        const auto relayout = [this] {
+            updateGeometries();
+            viewport()->update();
+        };
+        connect(model, &QAbstractItemModel::rowsInserted, this, relayout);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, relayout);
+        connect(model, &QAbstractItemModel::modelReset, this, relayout);
+    }
+
+    // A new listing starts at its top: the scroll bar goes there before its range shrinks, so
+    // that no end of the list is reached on the way (which would list the rest of a book).
+    void reset() override {
+        verticalScrollBar()->setValue(0);
+        QAbstractItemView::reset();
+    }
+
+    QRect visualRect(const QModelIndex& index) const override {
+        if (!index.isValid()) return {};
+        return QRect(0, (index.row() - TopRow()) * RowHeight(), viewport()->width(), RowHeight());
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        if (!index.isValid()) return;
+        const int row = index.row(), top = TopRow(), shown = FullRows();
+        int wanted = top;
+        switch (hint) {
+            case PositionAtTop:
+                wanted = row;
+                break;
+            case PositionAtBottom:
+                wanted = row - shown + 1;
+                break;
+            case PositionAtCenter:
+                wanted = row - shown / 2;
+                break;
+            default:
+                if (row < top)
+                    wanted = row;
+                else if (row >= top + shown)
+                    wanted = row - shown + 1;
+                break;
+        }
+        verticalScrollBar()->setValue(wanted);
+    }
+
+    QModelIndex indexAt(const QPoint& point) const override {
+        if (!model() || point.y() < 0) return {};
+        const int row = TopRow() + point.y() / RowHeight();
+        return row < Rows() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+    }
 
   protected:
     void startDrag(Qt::DropActions) override {
@@ -53,6 +115,129 @@ class PhoneListView : public QListView {
         drag->setMimeData(data);
         drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        int rows = Rows();
+        if (rows == 0) return {};
+        const QModelIndex current = currentIndex();
+        int row = current.isValid() ? current.row() : 0;
+        switch (action) {
+            case MoveUp:
+            case MovePrevious:
+                --row;
+                break;
+            case MoveDown:
+            case MoveNext:
+                ++row;
+                break;
+            case MovePageUp:
+                row -= std::max(1, FullRows() - 1);
+                break;
+            case MovePageDown:
+                row += std::max(1, FullRows() - 1);
+                break;
+            case MoveHome:
+                row = 0;
+                break;
+            case MoveEnd:
+                row = rows - 1;
+                break;
+            default:
+                break;
+        }
+        // Moving past the rows listed so far lists the rest first.
+        if ((row >= rows || action == MoveEnd) && model()->canFetchMore(rootIndex())) {
+            model()->fetchMore(rootIndex());
+            rows = Rows();
+            if (action == MoveEnd) row = rows - 1;
+        }
+        return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
+    }
+
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return TopRow() * RowHeight(); }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+        const int rows = Rows();
+        if (rows == 0) return;
+        const auto rowAt = [&](int y) {
+            const int h = RowHeight();
+            return std::clamp(TopRow() + (y >= 0 ? y / h : (y - h + 1) / h), 0, rows - 1);
+        };
+        const QRect r = rect.normalized();
+        selectionModel()->select(QItemSelection(model()->index(rowAt(r.top()), 0, rootIndex()),
+                                                model()->index(rowAt(r.bottom()), 0, rootIndex())),
+                                 command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        QRegion region;
+        const int first = TopRow(), last = first + viewport()->height() / RowHeight() + 1;
+        for (const QItemSelectionRange& range : selection) {
+            const int top = std::max(range.top(), first), bottom = std::min(range.bottom(), last);
+            if (top <= bottom)
+                region += QRect(0, (top - first) * RowHeight(), viewport()->width(),
+                                (bottom - top + 1) * RowHeight());
+        }
+        return region;
+    }
+
+    void updateGeometries() override {
+        const int shown = FullRows();
+        verticalScrollBar()->setRange(0, std::max(0, Rows() - shown));
+        verticalScrollBar()->setPageStep(shown);
+        verticalScrollBar()->setSingleStep(1);
+        QAbstractItemView::updateGeometries();
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QStyle::State base = option.state;
+        const int first = TopRow();
+        const int last = std::min(Rows() - 1, first + viewport()->height() / RowHeight() + 1);
+        const QModelIndex current = currentIndex();
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            option.rect = visualRect(index);
+            if (!event->rect().intersects(option.rect)) continue;
+            option.state = base;
+            if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            rowHeight_ = 0;
+        QAbstractItemView::changeEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractItemView::resizeEvent(event);
+        updateGeometries();
+    }
+
+  private:
+    int Rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    int TopRow() const { return verticalScrollBar()->value(); }
+    int FullRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+    // The height of a line as the item delegate draws the first one.
+    int RowHeight() const {
+        if (rowHeight_ > 0) return rowHeight_;
+        if (Rows() == 0) return fontMetrics().height() + 2;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        rowHeight_ = std::max(1, itemDelegate()->sizeHint(option, model()->index(0, 0)).height());
+        return rowHeight_;
+    }
+
+    mutable int rowHeight_ = 0;
 };
 
 PhonePane::PhonePane(MainState& state, QWidget* parent)
@@ -72,7 +257,6 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     list_ = new PhoneListView(this);
     list_->setObjectName("PhoneList");
     list_->setModel(model_);
-    list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setDragEnabled(true);
@@ -81,6 +265,13 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
     list_->dragData = [this] { return CreateDragData(); };
+    // Rows are read as they are drawn: a failed read is told once the drawing is over.
+    connect(
+        model_, &PhoneListModel::readFailed, this,
+        [this](int code) {
+            state_.files.host.Message(DbErrorText(code), MsgStyle::Information);
+        },
+        Qt::QueuedConnection);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (!quiet_ && current.isValid()) ShowListing(model_->KeyAt(current.row()));
@@ -215,7 +406,7 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
 
 PhonePane::~PhonePane() = default;
 
-QListView* PhonePane::ListView() const { return list_; }
+QAbstractItemView* PhonePane::ListView() const { return list_; }
 
 void PhonePane::SetAccessoriesVisible(bool visible) {
     timeBilling_->setVisible(visible);
@@ -450,8 +641,16 @@ bool PhonePane::SelectListingByText(const QString& text) {
 void PhonePane::AddListing(const QString& name) {
     const int row = model_->Insert(name);
     lastAdded_ = name;
+    if (row < 0) return;
+    if (row >= model_->rowCount()) model_->ListAll();
     SelectRow(row, false);
     list_->scrollTo(model_->index(row));
+}
+
+void PhonePane::ListingAdded(const QString& name) {
+    quiet_ = true;
+    model_->Insert(name);
+    quiet_ = false;
 }
 
 void PhonePane::RemoveListing(const QString& name) {
@@ -461,7 +660,7 @@ void PhonePane::RemoveListing(const QString& name) {
     if (CompareListingKeys(name, shownName_) == 0) ClearNumbers();
 }
 
-int PhonePane::ListingCount() const { return model_->rowCount(); }
+int PhonePane::ListingCount() const { return model_->ListAll(); }
 
 int PhonePane::CurrentListing() const {
     const QModelIndex current = list_->currentIndex();
@@ -686,6 +885,7 @@ void PhonePane::MoveFromQuickSearch(int step) {
     EndQuickSearch();
     list_->setFocus(Qt::OtherFocusReason);
     const int target = row + step;
+    if (target >= model_->rowCount()) model_->ListAll();
     if (row < 0 || target < 0 || target >= model_->rowCount()) return;
     SelectRow(target, true);
     list_->scrollTo(model_->index(target));

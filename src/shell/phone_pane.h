@@ -15,7 +15,7 @@
 class QLabel;
 class QMimeData;
 class QLineEdit;
-class QListView;
+class QAbstractItemView;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -79,7 +79,11 @@ class PhonePane : public QWidget, public PhoneListLink {
     QPushButton* AddListingButton() const { return addButton_; }
     QMenu* TelephoneMenu() const { return menu_; }
     PhoneListModel* Model() const { return model_; }
-    QListView* ListView() const;
+    QAbstractItemView* ListView() const;
+
+    // A listing stored in the shown book by someone else than the pane or its dialog (a
+    // request): its line is put in at its place; the selection and the shown listing stay.
+    void ListingAdded(const QString& name);
 
     // PhoneListLink: the listing dialog keeps the list in step.
     void AddListing(const QString& name) override;

@@ -7,11 +7,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <functional>
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -26,6 +28,7 @@
 #include "store/calendar_sets.h"
 #include "store/records.h"
 #include "support/calendar_set.h"
+#include "support/forwarding_engine.h"
 
 namespace oravel {
 namespace {
@@ -48,8 +51,12 @@ class PhonePaneTest : public test::CalendarSetTest {
     void PutListings(int book, const QList<PhoneRecord>& records) {
         isam::Handle handle = isam::kNoHandle;
         ASSERT_EQ(OpenBookHandle(files, book, handle), 0);
+        QList<isam::PutItem> items;
         for (const PhoneRecord& r : records)
-            ASSERT_EQ(engine->VMXPut(handle, r.Name_as_Listed, ToFields(r), isam::put::Write), 0);
+            items.push_back({r.Name_as_Listed, ToFields(r), isam::put::Write});
+        QList<int> codes;
+        ASSERT_EQ(engine->VMXPutMany(handle, items, codes), 0);
+        ASSERT_EQ(codes, QList<int>(items.size(), 0));
         engine->VMXClose(handle);
     }
     void PutNames(int book, const QStringList& names) {
@@ -72,8 +79,13 @@ class PhonePaneTest : public test::CalendarSetTest {
         pane->resize(420, 480);
         pane->ShowWhitePages();
     }
-    QStringList Lines() const { return pane->Model()->Keys(); }
-    QListView* List() const { return pane->findChild<QListView*>("PhoneList"); }
+    QStringList Lines() const {
+        QStringList lines;
+        for (int row = 0; row < pane->Model()->rowCount(); ++row)
+            lines << pane->Model()->KeyAt(row);
+        return lines;
+    }
+    QAbstractItemView* List() const { return pane->findChild<QAbstractItemView*>("PhoneList"); }
     QLineEdit* Search() const { return pane->findChild<QLineEdit*>("QuickSearch"); }
     QLabel* Caption() const { return pane->findChild<QLabel*>("PhoneCaption"); }
     QPushButton* Button(const char* name) const { return pane->findChild<QPushButton*>(name); }
@@ -103,6 +115,17 @@ class PhonePaneTest : public test::CalendarSetTest {
         }
     }
     int TopRow() const { return List()->indexAt(QPoint(2, 2)).row(); }
+    void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at = List()->visualRect(List()->model()->index(row, 0)).center();
+        QWidget* viewport = List()->viewport();
+        const QPointF global = viewport->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          modifiers);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                            Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &release);
+    }
 
     MainState state{files};
     std::unique_ptr<PhonePane> pane;
@@ -127,7 +150,9 @@ TEST_F(PhonePaneTest, InsertedLinesFollowTheBooksOwnOrder) {
     std::shuffle(shuffled.begin(), shuffled.end(), rng);
     PhoneListModel model;
     for (const QString& n : shuffled) model.Insert(n);
-    EXPECT_EQ(model.Keys(), stored);
+    QStringList inserted;
+    for (int row = 0; row < model.rowCount(); ++row) inserted << model.KeyAt(row);
+    EXPECT_EQ(inserted, stored);
 
     for (const QString& n : names) {
         EXPECT_EQ(model.Find(n.toLower()), stored.indexOf(n)) << n.toStdString();
@@ -139,7 +164,9 @@ TEST_F(PhonePaneTest, InsertedLinesFollowTheBooksOwnOrder) {
     EXPECT_EQ(model.KeyAt(row), "ZETA");
     EXPECT_TRUE(model.Remove("zeta"));
     EXPECT_FALSE(model.Remove("zeta"));
-    EXPECT_EQ(model.FindPrefix("STRASS"), model.Find("Straße"));
+    // "ß" has no capital of its own: it begins no "SS".
+    EXPECT_EQ(model.FindPrefix("STRASS"), model.Find("STRASSER"));
+    EXPECT_EQ(model.FindPrefix("straß"), model.Find("Straße"));
 }
 
 // --- Quick search ------------------------------------------------------------------------------
@@ -607,6 +634,160 @@ TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowT
     EXPECT_EQ(requests, (QStringList{"Bil|Able", "Exp|Able"}));
 }
 
+// --- A book longer than the rows listed at first ----------------------------------------------
+
+class LongBookTest : public PhonePaneTest {
+  protected:
+    void SetUp() override {
+        QList<PhoneRecord> records;
+        for (int i = 0; i < kCount; ++i) {
+            records << Listing(QString("Name %1").arg(i, 4, 10, QChar('0')));
+            records.back().Business_Phone = QString("555-%1").arg(i, 4, 10, QChar('0'));
+        }
+        PutListings(kWhitePages, records);
+        Open();
+        pane->show();
+        QApplication::processEvents();
+    }
+    int Rows() const { return List()->model()->rowCount(); }
+    static constexpr int kCount = 700;
+};
+
+// However the end of the list is reached, it is the end of the book.
+TEST_F(LongBookTest, TheEndOfTheListIsTheEndOfTheBook) {
+    struct Case {
+        const char* how;
+        std::function<void()> reach;
+        QString current;  // the listing selected afterwards; empty: the first one stays
+    };
+    const Case cases[] = {
+        {"End key", [&] { Key(List(), Qt::Key_End); }, "Name 0699"},
+        {"Down key on the last row listed",
+         [&] {
+             List()->setCurrentIndex(List()->model()->index(Rows() - 1, 0));
+             Key(List(), Qt::Key_Down);
+         },
+         ""},
+        {"scroll bar at its end",
+         [&] {
+             QScrollBar* bar = List()->verticalScrollBar();
+             bar->setValue(bar->maximum());
+         },
+         "Name 0000"},
+        {"a search for the last listing",
+         [&] { ASSERT_TRUE(pane->SelectListingByText("name 0699")); }, "Name 0699"},
+        {"the dialog's browsing", [&] { EXPECT_EQ(pane->ListingCount(), kCount); }, "Name 0000"},
+    };
+    for (const Case& c : cases) {
+        pane->FillPhoneList();
+        QApplication::processEvents();
+        ASSERT_LT(Rows(), kCount) << c.how;
+        const int listed = Rows();
+        c.reach();
+        QApplication::processEvents();
+        EXPECT_EQ(Rows(), kCount) << c.how;
+        const QString current =
+            c.current.isEmpty() ? QString("Name %1").arg(listed, 4, 10, QChar('0')) : c.current;
+        EXPECT_EQ(pane->CurrentListingText(), current) << c.how;
+    }
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+TEST_F(LongBookTest, KeysAndClicksMoveTheSelectionAsInAnyList) {
+    Click(3);
+    EXPECT_EQ(pane->CurrentListingText(), "Name 0003");
+    EXPECT_EQ(Field("BusinessPhone"), "555-0003");
+    struct Case {
+        int key;
+        int expected;  // -1: a page further down, the line in view
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, 4}, {Qt::Key_Up, 3}, {Qt::Key_PageDown, -1}, {Qt::Key_Home, 0},
+        {Qt::Key_End, kCount - 1},
+    };
+    for (const Case& c : cases) {
+        const int before = pane->CurrentListing();
+        Key(List(), c.key);
+        const int now = pane->CurrentListing();
+        if (c.expected >= 0) {
+            EXPECT_EQ(now, c.expected) << c.key;
+        } else {
+            EXPECT_GT(now, before + 5) << c.key;
+            EXPECT_TRUE(List()->viewport()->rect().contains(
+                List()->visualRect(List()->model()->index(now, 0))))
+                << now;
+        }
+        EXPECT_EQ(Field("BusinessPhone"), QString("555-%1").arg(now, 4, 10, QChar('0')));
+    }
+    // With Ctrl held, clicks add lines to the selection.
+    Key(List(), Qt::Key_Home);
+    pane->SetExtendedSelection(true);
+    Click(2);
+    Click(5, Qt::ControlModifier);
+    QModelIndexList selected = List()->selectionModel()->selectedIndexes();
+    QList<int> rows;
+    for (const QModelIndex& index : selected) rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<int>{2, 5}));
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+// Rows are read as they are drawn; a failed read is told once, after the drawing.
+TEST_F(LongBookTest, AReadFailingWhileTheListIsDrawnIsToldOnce) {
+    class FailingEngine : public test::ForwardingEngine {
+      public:
+        using ForwardingEngine::ForwardingEngine;
+        int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
+                   isam::Fields& r) override {
+            if (fail) return isam::code::IoError;
+            return ForwardingEngine::VMXGet(h, i, o, s, fi, fp, r);
+        }
+        bool fail = false;
+    };
+    pane.reset();
+    engine->VMXClose(files.phone);
+    files.phone = isam::kNoHandle;
+    FailingEngine failing(*engine);
+    CalendarFiles failingFiles(failing, host);
+    failingFiles.place = files.place;
+    MainState failingState(failingFiles);
+    {
+        PhonePane failingPane(failingState);
+        failingPane.resize(420, 480);
+        failingPane.show();
+        failingPane.ShowWhitePages();
+        QApplication::processEvents();
+        EXPECT_EQ(failingPane.ListingCount(), kCount);
+        failing.fail = true;
+        auto* list = failingPane.findChild<QAbstractItemView*>("PhoneList");
+        list->scrollTo(list->model()->index(600, 0), QAbstractItemView::PositionAtTop);
+        list->viewport()->repaint();
+        list->scrollTo(list->model()->index(400, 0), QAbstractItemView::PositionAtTop);
+        list->viewport()->repaint();
+        EXPECT_TRUE(host.MessageTexts().isEmpty());  // not while drawing
+        QApplication::processEvents();
+        EXPECT_EQ(host.MessageTexts(), QStringList{DbErrorText(isam::code::IoError)});
+        failing.fail = false;
+        failingState.files.engine.VMXClose(failingFiles.phone);
+    }
+}
+
+TEST_F(PhonePaneTest, AListingAddedByARequestTakesItsRowAndTheSelectionStays) {
+    PutNames(kWhitePages, {"Baker", "Carter", "Dunn"});
+    Open();
+    ASSERT_TRUE(pane->SelectListingByText("Carter"));
+    int resets = 0;
+    QObject::connect(pane->Model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    ASSERT_EQ(engine->VMXPut(files.phone, "Able", ToFields(Listing("Able")), isam::put::InsertOnly),
+              0);
+    pane->ListingAdded("Able");
+    EXPECT_EQ(Lines(), (QStringList{"Able", "Baker", "Carter", "Dunn"}));
+    EXPECT_EQ(pane->CurrentListingText(), "Carter");
+    EXPECT_EQ(pane->CurrentListing(), 2);
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
 // --- The listing dialog's view of the list -----------------------------------------------------
 
 TEST_F(PhonePaneTest, ANewListingIsSelectedAsTheSixthVisibleLine) {
@@ -673,11 +854,19 @@ TEST_F(PhonePaneTest, TheListingDialogKeepsTheListInStep) {
     PutNames(kWhitePages, {"Able", "Carter"});
     Open();
     PhoneListLink& link = *pane;
+    // The dialog stores first, then tells the list.
+    auto store = [&](const QString& name) {
+        ASSERT_EQ(engine->VMXPut(files.phone, name, ToFields(Listing(name)), isam::put::Write), 0);
+    };
+    store("baker");
     link.AddListing("baker");
     EXPECT_EQ(Lines(), (QStringList{"Able", "baker", "Carter"}));
     EXPECT_EQ(link.CurrentListing(), 1);
-    link.AddListing("Baker");  // renamed in letter case only
+    store("Baker");  // renamed in letter case only
+    link.RemoveListing("baker");
+    link.AddListing("Baker");
     EXPECT_EQ(Lines(), (QStringList{"Able", "Baker", "Carter"}));
+    ASSERT_EQ(engine->VMXDelete(files.phone, "Able"), 0);
     link.RemoveListing("able");
     EXPECT_EQ(link.ListingCount(), 2);
     EXPECT_EQ(link.ListingAt(1), "Carter");
