@@ -22,7 +22,9 @@ isam::Handle* CalendarFiles::HandleOf(const QString& setName) {
     return nullptr;
 }
 
-QString DbErrorText(int code) {
+namespace {
+
+QString FixedDbErrorText(int code) {
     switch (code) {
         case 1:
             return "Oravel Cannot Retrieve this Record.";
@@ -44,6 +46,16 @@ QString DbErrorText(int code) {
         default:
             return "VIS_OTHER_ERROR!  Try Restarting Windows.";
     }
+}
+
+}  // namespace
+
+QString DbErrorText(int code) {
+    // The fixed texts say what failed; the engine's words say which file and why (the disk is
+    // full, the medium is read-only, the file is damaged), which is what the user can act on.
+    const QString fixed = FixedDbErrorText(code);
+    const QString detail = isam::LastFailureDetail(code);
+    return detail.isEmpty() ? fixed : fixed + u'\n' + detail;
 }
 
 void DeleteMatchingFiles(const QString& directory, const QString& pattern) {

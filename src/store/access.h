@@ -41,7 +41,8 @@ struct CalendarFiles {
     isam::Handle* HandleOf(const QString& setName);
 };
 
-// The text shown for a failed storage operation.
+// The text shown for a failed storage operation: the code's fixed text, then on a line of its
+// own the engine's words on the file and the cause of the last such failure, when it left any.
 QString DbErrorText(int code);
 
 // Calls `operation` until it answers something other than busy, letting window events run

@@ -1,6 +1,7 @@
 // The access layer's conventions: failure texts, the busy retry and opening (or creating) the
 // file sets of a calendar set.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ using isam::kNoHandle;
 namespace code = isam::code;
 
 TEST(DbErrorText, GivesTheFixedTextOfEveryCode) {
+    isam::RecordFailure(code::Ok, {}, {});  // no engine words left from earlier tests
     const QString openClose = "DataBase Error Opening/Closing Files.";
     const QString other = "VIS_OTHER_ERROR!  Try Restarting Windows.";
     const struct {
@@ -272,6 +274,21 @@ TEST_F(OpenOrCreateTest, ALinkThatPointsNowhereIsNeverReplaced) {
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), target + "/" + QString(name) + ".isd");
         EXPECT_FALSE(QFileInfo::exists(link));
     }
+}
+
+// The fixed text of a failed open is followed by the engine's words on the file and the cause.
+TEST_F(OpenOrCreateTest, AFailedOpenNamesTheFileAndTheCause) {
+    const QString fifo = Set("todolist") + ".isd";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Handle h = kNoHandle;
+    const int result = OpenOrCreate(files, Set("todolist"), h, kTodoFormat);
+    ASSERT_EQ(result, code::OpenFailed);
+    const QStringList lines = DbErrorText(result).split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << qPrintable(DbErrorText(result));
+    EXPECT_EQ(lines[0], "DataBase Error Opening/Closing Files.");
+    EXPECT_TRUE(lines[1].startsWith(fifo + ": ")) << qPrintable(lines[1]);
+    EXPECT_EQ(DbErrorText(code::Duplicate), "Update Violation!  Check for a Duplicate Record.")
+        << "words of another code are not added";
 }
 
 TEST_F(OpenOrCreateTest, AnExistingCurrentSetOpensWithoutQuestions) {
