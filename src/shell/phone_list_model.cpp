@@ -31,6 +31,8 @@ constexpr size_t kCachedPages = 32;
 constexpr int kMarkSpacing = 256;
 // Rows walked each way before a search for a row turns round; doubled at each turn.
 constexpr int kFirstTurn = 32;
+// A walk this long shows the hourglass: it is a part of a large book not seen yet.
+constexpr int kLongWalk = 20000;
 
 // Whether `key` begins with `text` when both are put in upper case as the book puts its keys,
 // which keeps the keys beginning with a text together in the book's order.
@@ -168,6 +170,7 @@ class BookRows {
         Side back{op::Previous, place.present ? found : key, 0, {}, -1};
         Side ahead{op::Next, back.from, 0, {}, -1};
         enum State { Going, Stopped, Failed };
+        LongWalk hourglass(host_);
         // Walks `side` `turn` records further, stopping at a mark or the end.
         const auto walk = [&](Side& side, int turn) -> State {
             result = Lookup(op::Exact, side.from, found);
@@ -178,6 +181,7 @@ class BookRows {
                 if (result != code::Ok) return Failed;
                 ++side.walked;
                 side.from = found;
+                hourglass.Step();
                 if (const auto mark = rows_.constFind(found); mark != rows_.constEnd()) {
                     side.markRow = *mark;
                     return Stopped;
@@ -257,6 +261,28 @@ class BookRows {
     }
 
   private:
+    // Shows the hourglass once a walk has gone kLongWalk records, until it ends.
+    class LongWalk {
+      public:
+        explicit LongWalk(Host& host) : host_(host) {}
+        ~LongWalk() {
+            if (shown_) host_.SetPointer(Pointer::Default);
+        }
+        LongWalk(const LongWalk&) = delete;
+        LongWalk& operator=(const LongWalk&) = delete;
+        void Step() {
+            if (++steps_ == kLongWalk) {
+                shown_ = true;
+                host_.SetPointer(Pointer::Hourglass);
+            }
+        }
+
+      private:
+        Host& host_;
+        int steps_ = 0;
+        bool shown_ = false;
+    };
+
     // Walk starts before the first record and after the last.
     static constexpr int kBefore = -1;
     static constexpr int kAfter = std::numeric_limits<int>::max();
@@ -327,7 +353,9 @@ class BookRows {
         const int step = to > row ? 1 : -1;
         const int operation = step > 0 ? op::Next : op::Previous;
         int sinceMark = 0;
+        LongWalk hourglass(host_);
         while (row != to) {
+            hourglass.Step();
             result = Lookup(operation, {}, found);
             if (result == code::NoRecord) return Walked::Done;
             if (result != code::Ok) return Walked::Failed;

@@ -242,6 +242,23 @@ TEST_F(PhoneListModelTest, EachChangeMovesOneRowAndTheListStaysTheBook) {
     }
 }
 
+// The first search into a part of a large book not seen yet walks it; the hourglass shows
+// while it does, and a second search nearby is quick.
+TEST_F(PhoneListModelTest, ALongWalkShowsTheHourglass) {
+    QStringList names;
+    for (int i = 0; i < 50000; ++i) names << QString("Name %1").arg(i, 5, 10, QChar('0'));
+    Store(names);
+    Load();
+    host.ClearRecords();
+    EXPECT_EQ(model.Find("name 25000"), 25000);
+    EXPECT_EQ(host.Pointers(), (QList<Pointer>{Pointer::Hourglass, Pointer::Default}));
+    host.ClearRecords();
+    counting.gets = 0;
+    EXPECT_EQ(model.Find("name 25500"), 25500);
+    EXPECT_TRUE(host.Pointers().isEmpty());
+    EXPECT_LT(counting.gets, 1000);
+}
+
 TEST_F(PhoneListModelTest, AFailedReadIsToldOnceAndShowsNoRow) {
     std::mt19937 rng(6);
     Store(Names(1000, rng));
