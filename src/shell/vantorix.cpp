@@ -41,6 +41,7 @@
 #include "store/backup.h"
 #include "store/calendar_set_open.h"
 #include "store/calendar_sets.h"
+#include "store/file_check.h"
 #include "store/node_directory.h"
 #include "store/node_rename.h"
 #include "store/records.h"
@@ -54,6 +55,10 @@ constexpr int kTwipsPerInch = 1440;
 // The spinning top turns at the pace of the classic 55 ms timer tick; a 1 ms timer would only
 // burn processor time redrawing an icon no one can see change that fast.
 constexpr int kSpinningTopIntervalMs = 55;
+// The idle damage check: a slice of reading every quarter second, and an hour's rest a round.
+constexpr int kFileCheckSliceMs = 20;
+constexpr int kFileCheckSliceIntervalMs = 250;
+constexpr int kFileCheckRestMs = 60 * 60 * 1000;
 
 int DotsPerInch(const QWidget* widget) {
     const int dpi = widget ? widget->logicalDpiX() : 96;
@@ -124,6 +129,10 @@ Vantorix::Vantorix(MainState& state, QWidget* parent)
     timer2_->setObjectName("Timer2");
     timer2_->setInterval(kSpinningTopIntervalMs);
     connect(timer2_, &QTimer::timeout, this, &Vantorix::AdvanceSpinningTop);
+    fileCheckTimer_ = new QTimer(this);
+    fileCheckTimer_->setObjectName("FileCheck");
+    fileCheckTimer_->setInterval(kFileCheckSliceIntervalMs);
+    connect(fileCheckTimer_, &QTimer::timeout, this, &Vantorix::CheckFilesSlice);
 
     qApp->installEventFilter(this);
 }
@@ -313,7 +322,16 @@ void Vantorix::Start(const QString& dataDir, const InstanceLock* instanceLock) {
     StartMinuteTick();
     StartRequestService();
     timer1_->start();
+    fileCheck_ = std::make_unique<IdleFileCheck>(files);
+    fileCheckTimer_->start(kFileCheckSliceIntervalMs);
     state_.loading = false;
+}
+
+void Vantorix::CheckFilesSlice() {
+    if (!fileCheck_) return;
+    // A 1M-record set takes about 80 slices, so under half a minute a round.
+    const bool roundDone = fileCheck_->Step(kFileCheckSliceMs);
+    fileCheckTimer_->setInterval(roundDone ? kFileCheckRestMs : kFileCheckSliceIntervalMs);
 }
 
 void Vantorix::OpenSetOfDirectory(const QString& directory) {

@@ -21,6 +21,7 @@ class QTimer;
 namespace oravel {
 
 class DayPanes;
+class IdleFileCheck;
 class DdeRequests;
 class DdeService;
 class InstanceLock;
@@ -87,6 +88,7 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     void ShowPreferences();
     void ShowBackupWindow(bool restore);
     void StartRequestService();
+    void CheckFilesSlice();
 
     MainState& state_;
     DayPanes* dayPanes_ = nullptr;
@@ -96,6 +98,8 @@ class Vantorix : public QMainWindow, public CalendarSetSwitch {
     QSplitter* lowerBand_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
+    QTimer* fileCheckTimer_ = nullptr;  // the idle damage check, a slice per tick
+    std::unique_ptr<IdleFileCheck> fileCheck_;
 
     QMenu* toolsMenu_ = nullptr;
     QAction* toolsMenuAction_ = nullptr;

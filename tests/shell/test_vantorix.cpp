@@ -74,6 +74,7 @@ TEST_F(VantorixTest, StartsOnANewSetWithItsCaptionsAndFullAccess) {
     EXPECT_TRUE(Widget("Command3")->isEnabled());
     EXPECT_FALSE(state_.loading);
     EXPECT_TRUE(window_->findChild<QTimer*>("Timer1")->isActive());
+    EXPECT_TRUE(window_->findChild<QTimer*>("FileCheck")->isActive()) << "the idle damage check";
     // Both books exist after the start.
     EXPECT_TRUE(engine->FileSetExists(NormalizeDir(dataDir_) + kYPhoneSet));
 }
