@@ -3,10 +3,39 @@
 #include <QDragMoveEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "platform/text/datetext.h"
 
 namespace oravel {
+
+ElidedLines::ElidedLines(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLines::SetFullText(const QString& text) {
+    full_ = text;
+    setToolTip(text);
+    Elide();
+}
+
+QSize ElidedLines::minimumSizeHint() const {
+    // The height of its lines, no width of its own.
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLines::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Elide();
+}
+
+void ElidedLines::Elide() {
+    const int room = contentsRect().width();
+    QStringList lines = full_.split(u'\n');
+    for (QString& line : lines) line = fontMetrics().elidedText(line, Qt::ElideRight, room);
+    setText(lines.join(u'\n'));
+}
 
 QLabel* MakePaneCaption(const QString& objectName, QWidget* parent, const QString& text) {
     auto* caption = new QLabel(text, parent);

@@ -2,10 +2,10 @@
 // Small pieces the main window's panes share: the caption over a pane, a button of a pane, and
 // the answer to a drag over a list or the month grid.
 
+#include <QLabel>
 #include <QString>
 
 class QDragMoveEvent;
-class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +20,24 @@ void HoldCaptionWidth(QLabel* caption, const QString& prefix, const QString& dat
 
 // A pane's button; it never becomes the default button, so Enter stays with the lists.
 QPushButton* MakePaneButton(const QString& text, const QString& objectName, QWidget* parent);
+
+// A label of plain lines that never asks for more width than it is given: each line is cut
+// with "…" to fit, and the whole text shows as the tooltip. A long listing name or address
+// must not widen the window.
+class ElidedLines : public QLabel {
+  public:
+    explicit ElidedLines(QWidget* parent = nullptr);
+    void SetFullText(const QString& text);
+    QString FullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Elide();
+    QString full_;
+};
 
 // Accepts the proposed action of a drag entering or moving over a target, or ignores it.
 void AnswerDrag(QDragMoveEvent* event, bool accepted);

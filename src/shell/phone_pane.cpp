@@ -334,8 +334,8 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     fax_ = number("FaxPhone");
     pager_ = number("PagerPhone");
     other_ = number("OtherPhone");
-    contactLabel_ = label(QString(), "ContactLine");
-    contactLabel_->setTextFormat(Qt::PlainText);
+    contactLabel_ = new ElidedLines(this);
+    contactLabel_->setObjectName("ContactLine");
 
     auto* top = new QHBoxLayout;
     top->addWidget(caption_);
@@ -497,7 +497,7 @@ void PhonePane::ClearNumbers() {
     pagerLabel_->setText("Pager");
     otherLabel_->setText("Other");
     contact_.clear();
-    contactLabel_->clear();
+    contactLabel_->SetFullText(QString());
     shownDial_ = 0;
     shownName_.clear();
 }
@@ -538,7 +538,7 @@ void PhonePane::ShowListing(const QString& name) {
     otherLabel_->setText(record.Other_Label.isEmpty() ? "Other" : record.Other_Label);
     const QString names = record.First_Name + " " + record.Last_Name;
     contact_ = names + "\r\n" + record.Company;
-    contactLabel_->setText(names + "\n" + record.Company);
+    contactLabel_->SetFullText(names + "\n" + record.Company);
     shownDial_ = record.Dial_Number;
     shownName_ = record.Name_as_Listed;
 }

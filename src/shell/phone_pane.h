@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace oravel {
 
+class ElidedLines;
 class PhoneListModel;
 class PhoneListView;
 
@@ -162,7 +163,7 @@ class PhonePane : public QWidget, public PhoneListLink {
     QLineEdit* fax_ = nullptr;
     QLineEdit* pager_ = nullptr;
     QLineEdit* other_ = nullptr;
-    QLabel* contactLabel_ = nullptr;
+    ElidedLines* contactLabel_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* timeBilling_ = nullptr;
     QAction* expenseTracking_ = nullptr;

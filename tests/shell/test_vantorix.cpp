@@ -290,6 +290,14 @@ TEST_F(VantorixTest, TheWindowKeepsItsSizeWhateverItShows) {
     EXPECT_LE(window_->minimumWidth(), before.width());
     EXPECT_EQ(Widget("MonthPane")->width(), monthWidth) << "not pushed aside by the title";
     EXPECT_EQ(Widget("ToDoPane")->width(), todoWidth) << "not pushed aside by the listing";
+    // The listing's line is shortened to fit, and shown whole on hovering.
+    auto* contact = window_->findChild<QLabel*>("ContactLine");
+    ASSERT_NE(contact, nullptr);
+    EXPECT_TRUE(contact->text().startsWith("WWW")) << qPrintable(contact->text());
+    EXPECT_TRUE(contact->text().section(u'\n', 0, 0).endsWith(QChar(0x2026)))
+        << qPrintable(contact->text());
+    EXPECT_TRUE(contact->text().endsWith("\nCompany on a line of its own"));
+    EXPECT_EQ(contact->toolTip(), r.First_Name + " Long\nCompany on a line of its own");
     for (const char* name : {"ApptFilter", "TodoFilter", "PhoneFilter", "NextYear"}) {
         QWidget* button = Widget(name);
         ASSERT_NE(button, nullptr) << name;
