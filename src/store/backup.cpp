@@ -54,6 +54,7 @@ const QString kOnlyRegularFiles =
     QStringLiteral(" is a symbolic link or not a regular file.  Oravel copies only regular files.");
 const QString kAborted = QStringLiteral("  Operation Aborted.");
 const QString kNothingRestored = QStringLiteral("  Nothing was restored.");
+const QString kBackupLeftAlone = QStringLiteral("  The backup in %1 was left as it is.");
 
 // What the backup creates is the user's alone: files 0600, and group access only where the
 // set's own file is shared with its group.
@@ -229,8 +230,8 @@ class SystemCopier : public FileCopier {
         const int fd = ::open(Native(path).constData(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
         if (fd < 0) return FromErrno(errno);
-        CopyError result = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 ? CopyError::None
-                                                                       : FromErrno(errno);
+        CopyError result =
+            ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 ? CopyError::None : FromErrno(errno);
         if (::close(fd) != 0 && result == CopyError::None) result = FromErrno(errno);
         if (result == CopyError::None) SyncDirectoryOf(path);
         return result;
@@ -437,6 +438,13 @@ BackupEnd BackupRun::Backup(const QString& backupDir) {
         link_.ReopenDataFiles();
         return BackupEnd::Stopped;
     }
+    const QStringList list = BackupFileList(dataDir);
+    // A damaged data file is found before the medium is cleared, so the last good backup on it
+    // is kept.
+    if (!FilesAreSound(BackupRole::Backup, dataDir, list, backupDir)) {
+        link_.ReopenDataFiles();
+        return BackupEnd::Stopped;
+    }
     PrepareMedium(backupDir, false);
     host.SetPointer(Pointer::Hourglass);
 
@@ -452,7 +460,6 @@ BackupEnd BackupRun::Backup(const QString& backupDir) {
     };
     if (!writeMarker(QLatin1String(kBeginMarker))) return BackupEnd::Stopped;
 
-    const QStringList list = BackupFileList(dataDir);
     if (onFileList) onFileList(list);
     for (int i = 0; i < list.size(); ++i) {
         if (onProgress) onProgress((i + 1) * 100 / int(list.size()), list[i], i);
@@ -474,7 +481,7 @@ BackupEnd BackupRun::Restore(const QString& backupDir) {
     host.SetPointer(Pointer::Hourglass);
     const QStringList list = BackupFileList(backupDir);
     // A damaged or foreign backup is found before anything is closed or overwritten.
-    if (!BackupIsSound(backupDir, list)) return BackupEnd::Nothing;
+    if (!FilesAreSound(BackupRole::Restore, backupDir, list, backupDir)) return BackupEnd::Nothing;
     // An open handle must never have its file replaced under it.
     if (!link_.CloseDataFiles()) {
         host.Message(kCannotClose, MsgStyle::Exclamation, QString());
@@ -667,10 +674,12 @@ bool BackupRun::MayReplace(const QString& backupDir, bool silent) {
                         MsgStyle::OkCancel + MsgStyle::Question, QString()) == Answer::Ok;
 }
 
-bool BackupRun::BackupIsSound(const QString& backupDir, const QStringList& list) {
+bool BackupRun::FilesAreSound(BackupRole role, const QString& dir, const QStringList& list,
+                              const QString& backupDir) {
     Host& host = files_.host;
+    const bool restore = role == BackupRole::Restore;
     for (const QString& name : list) {
-        const QString path = FindFileNoCase(backupDir, name);
+        const QString path = FindFileNoCase(dir, name);
         const std::optional<mode_t> mode = OwnMode(path);
         if (!mode) continue;  // on another medium, or not backed up
         QString text;
@@ -679,16 +688,22 @@ bool BackupRun::BackupIsSound(const QString& backupDir, const QStringList& list)
         } else if (IsDatabaseName(name)) {
             isam::SnapshotResult r;
             RetryWhileBusy(host, [&] {
-                r = isam::CheckDatabase(path, [&host] { host.ProcessEvents(); });
+                // The backup's copies are read whole; the data files quickly, since their
+                // snapshots get the whole check again as they are written.
+                r = isam::CheckDatabase(
+                    path, [&host] { host.ProcessEvents(); },
+                    restore ? isam::CheckDepth::Full : isam::CheckDepth::Quick);
                 return r.busy ? isam::code::Busy : isam::code::Ok;
             });
-            if (r.damaged) text = DamagedText(BackupRole::Restore, name, r.detail);
+            if (r.damaged)
+                text = DamagedText(role, name, r.detail);
             else if (r.error != 0)
-                text = "The backup copy of " + name.toUpper() + " cannot be read (" +
-                       QString::fromLocal8Bit(std::strerror(r.error)) + ").";
+                text = (restore ? "The backup copy of " : "The data file ") + name.toUpper() +
+                       " cannot be read (" + QString::fromLocal8Bit(std::strerror(r.error)) + ").";
         }
         if (!text.isEmpty()) {
-            host.Message(text + kNothingRestored, MsgStyle::Exclamation, QString());
+            host.Message(text + (restore ? kNothingRestored : kBackupLeftAlone.arg(backupDir)),
+                         MsgStyle::Exclamation, QString());
             return false;
         }
     }

@@ -175,9 +175,11 @@ class BackupRun {
     // True when `backupDir` may be emptied: it holds no other set's backup, or the person agrees
     // to replace it (a silent run says why it does not).
     bool MayReplace(const QString& backupDir, bool silent);
-    // Before a restore changes anything: the backup's files are regular files and its databases
-    // pass the check. False (after saying which file is wrong) when they do not.
-    bool BackupIsSound(const QString& backupDir, const QStringList& list);
+    // Whether the files of `list` in `dir` are regular files and sound databases, checked before
+    // a restore overwrites the set with them or a backup clears the medium for them; says why
+    // not. A file that is not there is passed over.
+    bool FilesAreSound(BackupRole role, const QString& dir, const QStringList& list,
+                       const QString& backupDir);
     void Abort();
 
     CalendarFiles& files_;

@@ -21,7 +21,7 @@ class IdleFileCheck {
     QList<isam::Handle> OpenHandles() const;
 
     CalendarFiles& files_;
-    int next_ = 0;               // position in OpenHandles() of the file being checked
+    int next_ = 0;                 // position in OpenHandles() of the file being checked
     QList<isam::Handle> damaged_;  // already named
 };
 

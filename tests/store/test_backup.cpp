@@ -717,6 +717,38 @@ TEST_F(BackupTest, RestoreRefusesADamagedBackupAndChangesNothing) {
     }
 }
 
+// A damaged data file is found before the medium is cleared: the last good backup stays whole.
+TEST_F(BackupTest, ADamagedDataFileLeavesTheLastBackupAsItIs) {
+    // Enough records that a page in the middle holds only records, not what an open reads.
+    QList<isam::PutItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({QString("k%1").arg(i, 5, 10, QChar('0')),
+                         isam::Fields(8, QString(60, 'x')), isam::put::Write});
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(files.todo, items, codes), code::Ok);
+    ASSERT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Done);
+    const QMap<QString, QByteArray> lastBackup = Contents(media);
+    CloseCalendarSet(files);
+    QByteArray damaged = test::ReadAll(data("todolist.isd"));
+    const int pageSize = (uchar(damaged[16]) << 8) | uchar(damaged[17]);
+    const int middle = int(damaged.size() / pageSize / 2) * pageSize;
+    for (int i = middle; i < middle + pageSize; ++i) damaged[i] = '\x7f';
+    test::WriteAll(data("todolist.isd"), damaged);
+    link.OpenAll();
+    host.ClearRecords();
+
+    EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Stopped);
+    ASSERT_FALSE(host.MessageTexts().isEmpty());
+    const QString said = host.MessageTexts().last();
+    EXPECT_TRUE(said.startsWith("The data file TODOLIST.ISD fails the database check ("))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith("The backup in " + media + " was left as it is."))
+        << said.toStdString();
+    EXPECT_FALSE(host.MessageTexts().contains("Preparing Disk for Backup"));
+    EXPECT_EQ(Contents(media), lastBackup);
+    EXPECT_EQ(host.CurrentPointer(), Pointer::Default);
+}
+
 // Links in the backup directory and in the data directory are refused, never followed: a
 // marker link would truncate its target, a data file link would restore another file as data.
 TEST_F(BackupTest, SymbolicLinksAreRefusedOnBothSides) {
@@ -753,11 +785,14 @@ TEST_F(BackupTest, SymbolicLinksAreRefusedOnBothSides) {
         const BackupEnd end = RunBackup(files, link, c.role, media);
         EXPECT_EQ(test::ReadAll(victim), precious) << "the link's target is untouched";
         ASSERT_EQ(host.MessageTexts().size(), 2) << host.MessageTexts().join('|').toStdString();
-        const QString expected =
-            c.link +
-            " is a symbolic link or not a regular file.  Oravel "
-            "copies only regular files.  " +
-            (c.role == BackupRole::Backup ? "Operation Aborted." : "Nothing was restored.");
+        // A link among the set's files is found before the medium is cleared.
+        const bool dataSide = c.link.startsWith(files.place.dataDir);
+        const QString expected = c.link +
+                                 " is a symbolic link or not a regular file.  Oravel "
+                                 "copies only regular files.  " +
+                                 (c.role == BackupRole::Restore ? QString("Nothing was restored.")
+                                  : dataSide ? "The backup in " + media + " was left as it is."
+                                             : QString("Operation Aborted."));
         EXPECT_EQ(host.MessageTexts()[1], expected);
         if (c.role == BackupRole::Backup) {
             EXPECT_EQ(end, BackupEnd::Stopped);
@@ -900,8 +935,8 @@ TEST_F(BackupTest, NextMediumWithAnotherSetsBackupIsAskedAbout) {
     EXPECT_EQ(RunBackup(f, l, BackupRole::Backup, media, false, copier), BackupEnd::Stopped);
     ASSERT_EQ(acting.MessageTexts().size(), 3);
     EXPECT_EQ(acting.MessageTexts()[1], kDisketteFull);
-    EXPECT_TRUE(acting.MessageTexts()[2].startsWith("The backup location " + media +
-                                                    " holds a backup of the calendar set \"Anna\"."));
+    EXPECT_TRUE(acting.MessageTexts()[2].startsWith(
+        "The backup location " + media + " holds a backup of the calendar set \"Anna\"."));
     EXPECT_EQ(Contents(media), annas) << "Anna's medium is left as it was";
     EXPECT_EQ(l.reopens, 1);
     CloseCalendarSet(f);

@@ -136,7 +136,8 @@ int OpenForReading(const QString& path, Connection& c, bool asItStandsFirst = fa
 
 // The integrity check, then what makes the file one of the engine's: its format entry and its
 // notes table.
-SnapshotResult Check(sqlite3* db, const std::function<void()>& tick) {
+SnapshotResult Check(sqlite3* db, const std::function<void()>& tick,
+                     CheckDepth depth = CheckDepth::Full) {
     if (tick) {
         sqlite3_progress_handler(
             db, kStepsPerTick,
@@ -147,7 +148,9 @@ SnapshotResult Check(sqlite3* db, const std::function<void()>& tick) {
             const_cast<std::function<void()>*>(&tick));
     }
     QString verdict;
-    int rc = FirstText(db, "PRAGMA integrity_check(1)", verdict);
+    int rc = FirstText(
+        db, depth == CheckDepth::Quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)",
+        verdict);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     if (rc != SQLITE_ROW) return Failure(db, rc);
     SnapshotResult r;
@@ -172,14 +175,12 @@ SnapshotResult SnapshotDatabase(const QString& from, const QString& to, unsigned
                                 const std::function<void()>& tick) {
     if (const int e = RegularFileError(from)) return Errno(e);
     Connection source;
-    if (const int rc = OpenForReading(from, source); rc != SQLITE_OK)
-        return Failure(source.db, rc);
+    if (const int rc = OpenForReading(from, source); rc != SQLITE_OK) return Failure(source.db, rc);
 
     // Made here, so it has its permission bits from the start and a link in its place is
     // refused rather than followed.
-    const int fd = ::open(Native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW |
-                                                      O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(Native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Errno(errno);
     const bool modeSet = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
     const int modeError = errno;
@@ -223,11 +224,12 @@ SnapshotResult SnapshotDatabase(const QString& from, const QString& to, unsigned
     return result;
 }
 
-SnapshotResult CheckDatabase(const QString& path, const std::function<void()>& tick) {
+SnapshotResult CheckDatabase(const QString& path, const std::function<void()>& tick,
+                             CheckDepth depth) {
     if (const int e = RegularFileError(path)) return Errno(e);
     Connection c;
     if (const int rc = OpenForReading(path, c); rc != SQLITE_OK) return Failure(c.db, rc);
-    return Check(c.db, tick);
+    return Check(c.db, tick, depth);
 }
 
 std::optional<QString> ReadDatabaseNote(const QString& path, const QString& name) {

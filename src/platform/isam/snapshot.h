@@ -32,12 +32,17 @@ struct SnapshotResult {
 // checked with `PRAGMA integrity_check` and synced before this returns. `tick` is called now
 // and then. A symbolic link or anything but a regular file at `from` is refused (ELOOP, EINVAL).
 // On a failure `to` may be left behind: the caller removes it.
-[[nodiscard]] SnapshotResult SnapshotDatabase(const QString& from, const QString& to,
-                                              unsigned mode, const std::function<void()>& tick);
+[[nodiscard]] SnapshotResult SnapshotDatabase(const QString& from, const QString& to, unsigned mode,
+                                              const std::function<void()>& tick);
 
-// Checks the database `path` with `PRAGMA integrity_check`, read-only. A file on a medium that
-// cannot be written is read as it stands.
-[[nodiscard]] SnapshotResult CheckDatabase(const QString& path, const std::function<void()>& tick);
+// How deep a check reads: `Quick` reads every page and record (`PRAGMA quick_check`, about a
+// third of the time), `Full` also matches every index against its table (`integrity_check`).
+enum class CheckDepth { Quick, Full };
+
+// Checks the database `path`, read-only. A file on a medium that cannot be written is read as
+// it stands.
+[[nodiscard]] SnapshotResult CheckDatabase(const QString& path, const std::function<void()>& tick,
+                                           CheckDepth depth = CheckDepth::Full);
 
 // The note `name` of the file set database `path`, read-only; nothing when the file is missing,
 // a link, not a database of this program or has no such note.
