@@ -73,9 +73,13 @@ TEST(DdeRequestText, DefaultsOfEmptyFields) {
     EXPECT_EQ(appt.record.Start_Time, "12:00 AM");
     EXPECT_EQ(appt.start, QTime(0, 0));
 
-    // The text after the last "|" is not a field: the write mode is lost.
-    ASSERT_EQ(ParseApptRequest("1|1/5/96|9:00|10:00|x|||||||1", Options(), appt), "");
-    EXPECT_EQ(appt.writeMode, 0);
+    // Text after the last "|" is refused rather than dropped: dropping it turned write mode 1
+    // into 0, which replaces. A line end there is no text.
+    EXPECT_EQ(ParseApptRequest("1|1/5/96|9:00|10:00|x|||||||1", Options(), appt),
+              "The request ends with \"1\" after its last \"|\": every field must end with "
+              "\"|\", the last one too.");
+    ASSERT_EQ(ParseApptRequest("1|1/5/96|9:00|10:00|x|||||||1|\r\n", Options(), appt), "");
+    EXPECT_EQ(appt.writeMode, 1);
 
     // Time style 1 keeps the seconds, style 0 drops them from text and key alike.
     ASSERT_EQ(ParseApptRequest("1|1/5/96|22:15:30|||||||||", Options(1), appt), "");
