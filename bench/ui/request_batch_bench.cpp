@@ -81,7 +81,7 @@ class Round {
 
     double Ours(const QList<QByteArray>& lines) {
         ScriptedHost host;
-        RequestEngine engine(*engine_);
+        RequestEngine engine(*engine_, host);
         engine.SetDeferSync(true);
         CalendarFiles files(engine, host);
         files.appt = handle_;
@@ -94,6 +94,7 @@ class Round {
         const Clock::time_point start = Clock::now();
         DdeBatch batch([&](DdeItem item, const QString& text) { return requests.Run(item, text); },
                        [&] { return engine.Sync(); }, kCommitEvery, report);
+        batch.TrackGroups(&engine);
         for (const QByteArray& line : lines) batch.Line(line);
         if (!batch.Finish()) Error("the batch's sync failed");
         return Millis(start);

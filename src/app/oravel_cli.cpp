@@ -68,6 +68,8 @@ class Target {
     virtual DdeOutcome Run(DdeItem item, const QString& text, const QString& context) = 0;
     // Makes what was carried out durable; the engine's code.
     virtual int Sync() { return isam::code::Ok; }
+    // The engine that groups a batch's writes, if the target has one.
+    virtual RequestEngine* Groups() { return nullptr; }
 };
 
 class RunningProgram : public Target {
@@ -146,11 +148,12 @@ class CalendarSet : public Target {
     }
 
     int Sync() override { return engine_.Sync(); }
+    RequestEngine* Groups() override { return &engine_; }
 
   private:
     CliHost host_;
     std::unique_ptr<isam::Engine> real_ = isam::CreateSqliteEngine();
-    RequestEngine engine_{*real_};
+    RequestEngine engine_{*real_, host_};
     CalendarFiles files_{engine_, host_};
     int timeStyle_ = 0;
     std::optional<DdeRequests> requests_;
@@ -209,6 +212,7 @@ int RunBatch(Target& target, int fd, int commitEvery) {
             return target.Run(item, text, LineContext(current));
         },
         [&] { return target.Sync(); }, commitEvery, report);
+    batch.TrackGroups(target.Groups());
 
     auto syncFailed = [&] {
         PrintError(QStringLiteral("The requests up to this line may not be on disk: ") +

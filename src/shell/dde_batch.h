@@ -1,12 +1,13 @@
 #pragma once
 // Many requests in one run (oravel-cli --batch): one request a line, as "ITEM<TAB>REQUEST" or
 // "ITEM REQUEST", carried out in order through the same request logic as a single one, with
-// the writes made durable every so many requests instead of after each one. Refusals are
-// reported by line number; search results are handed on in order.
+// the writes of every so many requests committed and made durable together instead of one by
+// one. Refusals are reported by line number, and so are the lines whose writes a failed
+// commit undid; search results are handed on in order.
 //
 // Also here: the engine such runs use, which passes every call on to the real one, remembers
-// which file set last answered busy (for the message about a wait) and, in a batch, leaves the
-// disk syncs of the writes to the batch.
+// which file set last answered busy (for the message about a wait) and, in a batch, gathers
+// the writes of the batch's lines into one group per file set (isam.h: VMXBeginGroup).
 
 #include <QByteArray>
 #include <QHash>
@@ -14,23 +15,34 @@
 #include <QString>
 #include <functional>
 
+#include "platform/host/host.h"
 #include "platform/isam/isam.h"
 #include "shell/dde_requests.h"
 
 namespace oravel {
 
-// Requests carried out between two syncs of a batch, unless told otherwise.
+// Requests carried out between two commits of a batch, unless told otherwise.
 inline constexpr int kDefaultCommitEvery = 1000;
 
 class RequestEngine : public isam::Engine {
   public:
-    explicit RequestEngine(isam::Engine& inner) : inner_(inner) {}
+    // `host` waits out a busy commit.
+    RequestEngine(isam::Engine& inner, Host& host) : inner_(inner), host_(host) {}
 
-    // While deferring, writes are committed as usual (each request stays all or nothing and
-    // is seen by other programs at once) but synced to disk only by Sync().
+    // While deferring, the writes made for a batch line (SetLine) go into one group per file
+    // set, opened by the first of them and committed by Sync(): each write still stands or
+    // falls alone, but other programs see them only then, and the file sets stay locked for
+    // writing until then. Writes made for no line are committed at once and synced by Sync().
     void SetDeferSync(bool defer) { defer_ = defer; }
-    // Syncs every file set written since the last sync; the first failing code, else 0.
+    // The batch line the writes that follow are made for; 0 for none.
+    void SetLine(qint64 line) { line_ = line; }
+    // Commits every open group and syncs every file set written since the last sync; the
+    // first failing code, else 0. The lines of a group that could not be committed are
+    // undone (TakeUndone).
     int Sync();
+    // The lines whose writes were undone with their group since the last call (in order,
+    // each once), and the code of the failure that undid them.
+    QList<qint64> TakeUndone(int& code);
     // The file set (its database file, or the name of a set being opened) that answered busy
     // last; empty when none has.
     const QString& BusyFileSet() const { return busy_; }
@@ -48,6 +60,9 @@ class RequestEngine : public isam::Engine {
                    isam::Durability durability = isam::Durability::Now) override;
     int VMXDelete(isam::Handle handle, const QString& key) override;
     int VMXFlush(isam::Handle handle) override;
+    int VMXBeginGroup(isam::Handle handle) override;
+    int VMXEndGroup(isam::Handle handle, bool commit,
+                    isam::Durability durability = isam::Durability::Now) override;
     int VmxBof(isam::Handle handle, int reserved = 0) override;
     int VmxEOF(isam::Handle handle, int reserved = 0) override;
     int VmxInfo(isam::Handle handle, isam::FileInfo& info) override;
@@ -61,11 +76,23 @@ class RequestEngine : public isam::Engine {
   private:
     // Notes a busy answer of `handle` and passes `result` on.
     int Watch(isam::Handle handle, int result);
-    // A write through `handle` answered `result`: remembered for Sync() while deferring.
+    // Before a write through `handle`: opens its group for a batch line; a failing code.
+    int Grouping(isam::Handle handle);
+    // A write through `handle` answered `result`: remembered for Sync() while deferring; a
+    // storage failure inside a group has undone the group.
     int Written(isam::Handle handle, int result);
+    // Commits the group of `handle`, waiting while busy; its lines are undone on a failure.
+    int CommitGroup(isam::Handle handle);
+    // The group of `handle` is gone with a failure `result`: its lines are undone.
+    void Undone(isam::Handle handle, int result);
 
     isam::Engine& inner_;
+    Host& host_;
     bool defer_ = false;
+    qint64 line_ = 0;
+    QHash<isam::Handle, QList<qint64>> groups_;  // open groups and the lines written in them
+    QList<qint64> undone_;
+    int undoneCode_ = isam::code::Ok;
     QSet<isam::Handle> unsynced_;
     QHash<isam::Handle, QString> names_;
     QString busy_;
@@ -94,22 +121,28 @@ class DdeBatch {
 
     DdeBatch(Runner run, Committer commit, int commitEvery, Report report);
 
+    // Writes go through `engine` in groups: each line is made known to it, and the lines
+    // whose writes a failure undid are reported as refused, after which the batch stops.
+    void TrackGroups(RequestEngine* engine) { groups_ = engine; }
+
     // Carries out the next line (its bytes, UTF-8, without the line break). False when the
-    // batch must stop: a sync failed (see FailedCode()).
+    // batch must stop: a commit or sync failed, or a group was undone (see FailedCode()).
     bool Line(const QByteArray& bytes);
     // The next line was longer than any request may be: refused, and skipped.
     void LineTooLong();
-    // Syncs what is left. False when it failed.
+    // Commits and syncs what is left. False when it failed, or anything failed before.
     bool Finish();
 
     qint64 Lines() const { return line_; }
     qint64 Done() const { return done_; }
     qint64 Refused() const { return refused_; }
-    // The code of a failed sync, else 0.
+    // The code of a failed commit or sync, else 0.
     int FailedCode() const { return failed_; }
 
   private:
     bool Commit();
+    // Reports the lines the engine undid; false when there were any.
+    bool ReportUndone();
 
     Runner run_;
     Committer commit_;
@@ -120,6 +153,11 @@ class DdeBatch {
     qint64 refused_ = 0;
     int sinceCommit_ = 0;
     int failed_ = 0;
+    RequestEngine* groups_ = nullptr;
+    QSet<qint64> refusedSinceCommit_;  // their refusal is reported already
 };
+
+// What a line whose writes were undone with their group is told.
+QString UndoneMessage(int code);
 
 }  // namespace oravel

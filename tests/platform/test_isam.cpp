@@ -1234,6 +1234,131 @@ TEST_P(EngineTest, ACheckInSlicesToleratesWritesBetweenThem) {
     EXPECT_EQ(Put(h, "after", {1, "", ""}), code::Ok);
 }
 
+// A group's writes are one transaction: seen through its handle at once, by nobody else until
+// it ends, then all together; undone whole when rolled back or left open at close.
+TEST_P(EngineTest, AGroupIsStoredWholeAtItsEndOrNotAtAll) {
+    Handle h = CreateOpen("group", "$");
+    Handle other = Open("group");
+    ASSERT_EQ(Put(h, "a", {"a"}), code::Ok);
+    ASSERT_EQ(engine->VMXBeginGroup(h), code::Ok);
+    EXPECT_EQ(engine->VMXBeginGroup(h), code::InvalidKey) << "one group at a time";
+    ASSERT_EQ(Put(h, "b", {"b"}), code::Ok);
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(h, {{"c", {"c"}, put::Write}, {"d", {"d"}, put::Write}}, codes),
+              code::Ok);
+    ASSERT_EQ(engine->VMXDelete(h, "a"), code::Ok);
+    ASSERT_EQ(engine->VMXWriteNote(h, "Owner", "grouped"), code::Ok);
+    EXPECT_EQ(engine->VMXFlush(h), code::Ok);
+    EXPECT_EQ(Scan(h), QStringList({"b", "c", "d"})) << "the handle reads its group";
+    EXPECT_EQ(Peer::Run({"get", Name("group"), "b"}), "1") << "another program sees none of it";
+    EXPECT_EQ(Peer::Run({"get", Name("group"), "a"}), "0 a");
+    EXPECT_EQ(Peer::Run({"put", Name("group"), "x", "x"}), "19") << "nor writes meanwhile";
+    EXPECT_EQ(Get(other, 0, op::Exact, "b").code, code::NoRecord) << "nor another handle";
+    EXPECT_EQ(Put(other, "y", {"y"}), code::Busy);
+    ASSERT_EQ(engine->VMXEndGroup(h, true), code::Ok);
+    EXPECT_EQ(Peer::Run({"get", Name("group"), "c"}), "0 c");
+    EXPECT_EQ(Peer::Run({"get", Name("group"), "a"}), "1");
+    EXPECT_EQ(Scan(other), QStringList({"b", "c", "d"}));
+    QString owner;
+    EXPECT_EQ(engine->VMXReadNote(other, "Owner", owner), code::Ok);
+    EXPECT_EQ(owner, "grouped");
+    EXPECT_EQ(engine->VMXEndGroup(h, true), code::Ok) << "no group open: nothing to do";
+
+    // Rolled back: gone, also from a walk that had read ahead into it.
+    ASSERT_EQ(engine->VMXBeginGroup(h), code::Ok);
+    for (const char* k : {"e1", "e2", "e3"}) ASSERT_EQ(Put(h, k, {k}), code::Ok);
+    engine->VmxBof(h);
+    EXPECT_EQ(Get(h, 0, op::Next).key, "b");
+    ASSERT_EQ(engine->VMXEndGroup(h, false), code::Ok);
+    EXPECT_EQ(Get(h, 0, op::Next).key, "c");
+    EXPECT_EQ(Get(h, 0, op::Next).key, "d");
+    EXPECT_EQ(Get(h, 0, op::Next).code, code::NoRecord);
+
+    // Left open at close: undone, and the lock let go.
+    ASSERT_EQ(engine->VMXBeginGroup(h), code::Ok);
+    ASSERT_EQ(Put(h, "f", {"f"}), code::Ok);
+    ASSERT_EQ(engine->VMXClose(h), code::Ok);
+    opened.erase(std::find(opened.begin(), opened.end(), h));
+    EXPECT_EQ(Get(other, 0, op::Exact, "f").code, code::NoRecord);
+    EXPECT_EQ(Peer::Run({"put", Name("group"), "x", "x"}), "0");
+
+    // A group starts only with the write lock: busy while another program holds it.
+    {
+        Peer peer({"hold-write", Name("group")});
+        ASSERT_EQ(peer.ReadLine(), "ready");
+        EXPECT_EQ(engine->VMXBeginGroup(other), code::Busy);
+    }
+    EXPECT_EQ(Put(other, "g", {"g"}), code::Ok) << "no group was left half open";
+    EXPECT_EQ(Peer::Run({"get", Name("group"), "g"}), "0 g");
+    ASSERT_EQ(engine->VMXBeginGroup(other), code::Ok);
+    ASSERT_EQ(engine->VMXEndGroup(other, true), code::Ok);
+    Handle reader = Open("group", Read_Only_Shared);
+    EXPECT_EQ(engine->VMXBeginGroup(reader), code::ReadOnly);
+    EXPECT_EQ(engine->VMXBeginGroup(kNoHandle), code::BadHandle);
+}
+
+TEST_P(EngineTest, InAGroupARefusedWriteUndoesOnlyItself) {
+    Handle h = CreateOpen("refusals", "$X$");
+    ASSERT_EQ(Put(h, "old", {"kept", "i"}), code::Ok);
+    ASSERT_EQ(engine->VMXBeginGroup(h), code::Ok);
+    struct Case {
+        const char* what;
+        std::function<int()> write;
+        int code;
+    };
+    QList<int> codes;
+    const Case cases[] = {
+        {"a put", [&] { return Put(h, "new", {"n", "ix"}); }, code::Ok},
+        {"insert-only of an existing key", [&] { return Put(h, "OLD", {"lost", "j"}, put::InsertOnly); },
+         code::Duplicate},
+        {"replace-only of a missing key", [&] { return Put(h, "none", {"x", ""}, put::ReplaceOnly); },
+         code::NoRecord},
+        {"a delete of a missing key", [&] { return engine->VMXDelete(h, "none"); }, code::NoRecord},
+        {"a wrong field count", [&] { return Put(h, "short", {"x"}); }, code::InvalidKey},
+        {"a batch with one refused item",
+         [&] {
+             const int c = engine->VMXPutMany(
+                 h, {{"b1", {"b", ""}, put::Write}, {"new", {"again", ""}, put::InsertOnly}}, codes);
+             return c == code::Ok && codes == QList<int>({0, 2}) ? c : -1;
+         },
+         code::Ok},
+        {"a put after the refusals", [&] { return Put(h, "last", {"l", ""}); }, code::Ok},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.write(), c.code) << c.what;
+    ASSERT_EQ(engine->VMXEndGroup(h, true), code::Ok);
+    EXPECT_EQ(Scan(h), QStringList({"b1", "last", "new", "old"}));
+    EXPECT_EQ(Read(h, "old"), Fields({"kept", "i"}));
+    EXPECT_EQ(Read(h, "new"), Fields({"n", "ix"}));
+    EXPECT_EQ(Get(h, 2, op::Exact, "IX").key, "new") << "index columns stored with the group";
+}
+
+// Damage found through another handle while a group is open is a storage failure: nothing of
+// the group is written into the file.
+TEST_P(EngineTest, AStorageFailureInAGroupUndoesTheWholeGroup) {
+    Handle h = CreateOpen("lost", "$");
+    ASSERT_EQ(Put(h, "before", {"b"}), code::Ok);
+    engine->VMXClose(h);
+    opened.clear();
+    // A key whose folded copy is not its own: what a damaged record looks like to the check.
+    ExecRaw(Name("lost.isd"), "INSERT INTO records(ukey, key, f1) VALUES ('ZZZ', 'abc', 'bad')");
+    h = Open("lost");
+    Handle checker = Open("lost", Read_Only_Shared);
+    ASSERT_EQ(engine->VMXBeginGroup(h), code::Ok);
+    ASSERT_EQ(Put(h, "k1", {"1"}), code::Ok);
+    QList<int> codes;
+    ASSERT_EQ(engine->VMXPutMany(h, {{"k2", {"2"}, put::Write}}, codes), code::Ok);
+    bool done = false;
+    ASSERT_EQ(engine->VMXCheckStep(checker, 0, done), code::Damaged);
+    EXPECT_EQ(Put(h, "k3", {"3"}), code::Damaged);
+    EXPECT_EQ(engine->VMXDelete(h, "before"), code::Damaged) << "every later write of the group";
+    EXPECT_EQ(engine->VMXEndGroup(h, true), code::Damaged);
+    EXPECT_EQ(Get(h, 0, op::Exact, "k1").code, code::NoRecord);
+    EXPECT_EQ(Get(h, 0, op::Exact, "k2").code, code::NoRecord);
+    EXPECT_EQ(Read(h, "before"), Fields({"b"})) << "reads go on";
+    EXPECT_EQ(engine->VMXEndGroup(h, true), code::Ok) << "the group is over";
+    EXPECT_EQ(engine->VMXBeginGroup(h), code::Damaged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest,
                          ::testing::Values(Backend{"Sqlite", [] { return CreateSqliteEngine(); }}),
                          [](const auto& info) { return info.param.name; });

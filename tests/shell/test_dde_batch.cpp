@@ -1,6 +1,7 @@
 // Many requests in one run: how batch lines are read, that every line is carried out through
-// the request logic with its refusals reported by number, and that the disk syncs of a batch
-// come every so many requests rather than after each one.
+// the request logic with its refusals reported by number, that the writes of a batch are
+// committed and synced every so many requests rather than after each one, and that lines
+// whose writes a failure undid are reported as not stored.
 #include <gtest/gtest.h>
 
 #include "platform/text/datetext.h"
@@ -52,7 +53,9 @@ TEST(DdeBatchLine, ItemThenOneSeparatorThenTheRequest) {
     }
 }
 
-// Counts what reaches the real engine: its syncs, and batch puts that sync at once.
+// Counts what reaches the real engine: its syncs, groups, and batch puts that sync at once.
+// It can also fail the commit of one file set's group, or one of its puts, as a full disk
+// would: the real group is undone.
 class CountingEngine : public test::ForwardingEngine {
   public:
     using ForwardingEngine::ForwardingEngine;
@@ -65,8 +68,31 @@ class CountingEngine : public test::ForwardingEngine {
         if (d == isam::Durability::Now) ++syncedPutMany;
         return ForwardingEngine::VMXPutMany(h, items, codes, d);
     }
+    int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
+        if (h == failing && putsBeforeFailure-- == 0) return Fail(h);
+        return ForwardingEngine::VMXPut(h, k, r, m);
+    }
+    int VMXBeginGroup(isam::Handle h) override {
+        ++groups;
+        return ForwardingEngine::VMXBeginGroup(h);
+    }
+    int VMXEndGroup(isam::Handle h, bool commit, isam::Durability d) override {
+        if (commit && h == failing && putsBeforeFailure < 0) return Fail(h);
+        return ForwardingEngine::VMXEndGroup(h, commit, d);
+    }
     int flushes = 0;
     int syncedPutMany = 0;
+    int groups = 0;
+    isam::Handle failing = isam::kNoHandle;  // the file set that fails
+    int putsBeforeFailure = -1;              // -1: its commit fails
+    int failure = code::IoError;
+
+  private:
+    int Fail(isam::Handle h) {
+        ForwardingEngine::VMXEndGroup(h, false);
+        failing = isam::kNoHandle;
+        return failure;
+    }
 };
 
 class DdeBatchTest : public test::CalendarSetTest {
@@ -81,9 +107,9 @@ class DdeBatchTest : public test::CalendarSetTest {
         request.SetDeferSync(true);
     }
 
-    // Runs `lines` as a batch syncing every `commitEvery` requests; the refusals and results
-    // are kept by line.
-    DdeBatch RunLines(const QList<QByteArray>& lines, int commitEvery) {
+    // A batch committing every `commitEvery` requests; the refusals and results are kept by
+    // line.
+    DdeBatch MakeBatch(int commitEvery) {
         DdeBatch::Report report;
         report.refused = [this](qint64 line, const QString& message, bool) {
             refusals << QStringLiteral("%1: %2").arg(line).arg(message);
@@ -93,13 +119,31 @@ class DdeBatchTest : public test::CalendarSetTest {
         };
         DdeBatch batch([this](DdeItem item, const QString& text) { return requests.Run(item, text); },
                        [this] { return request.Sync(); }, commitEvery, report);
+        batch.TrackGroups(&request);
+        return batch;
+    }
+
+    // Runs `lines` as a batch that is expected to succeed.
+    DdeBatch RunLines(const QList<QByteArray>& lines, int commitEvery) {
+        DdeBatch batch = MakeBatch(commitEvery);
         for (const QByteArray& line : lines) EXPECT_TRUE(batch.Line(line));
         EXPECT_TRUE(batch.Finish());
         return batch;
     }
 
+    // Runs `lines` until the batch stops; how many lines it took.
+    int RunUntilStopped(DdeBatch& batch, const QList<QByteArray>& lines) {
+        int n = 0;
+        for (const QByteArray& line : lines) {
+            ++n;
+            if (!batch.Line(line)) return n;
+        }
+        EXPECT_TRUE(batch.Finish());
+        return n;
+    }
+
     CountingEngine counting{*engine};
-    RequestEngine request{counting};
+    RequestEngine request{counting, host};
     CalendarFiles batchFiles{request, host};
     int timeStyle = 0;
     DdeRequests requests{batchFiles, &timeStyle, nullptr};
@@ -146,7 +190,9 @@ TEST_F(DdeBatchTest, WritesAreSyncedEverySoManyRequestsNotAfterEachOne) {
     EXPECT_EQ(batch.Done(), 20);
     EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
     EXPECT_EQ(counting.syncedPutMany, 0);
-    // Two file sets written, synced after lines 8 and 16 and at the end.
+    // Two file sets written, each in one group per run of lines, committed and synced after
+    // lines 8 and 16 and at the end.
+    EXPECT_EQ(counting.groups, 3 * 2);
     EXPECT_EQ(counting.flushes, 3 * 2);
     EXPECT_EQ(RecordCount(files.appt), 10);
     EXPECT_EQ(RecordCount(files.phone), 10);
@@ -158,6 +204,57 @@ TEST_F(DdeBatchTest, ASingleRequestIsSyncedAtOnce) {
     const DdeOutcome outcome = requests.Run(DdeItem::ADDE, "1|1/5/96|9:00 AM||Single|||||||1|");
     EXPECT_TRUE(outcome.accepted) << outcome.message.toStdString();
     EXPECT_GE(counting.syncedPutMany + counting.flushes, 1);
+}
+
+// A commit that fails undoes the lines of its file set since the last commit; those are
+// reported as not stored (a line refused already is not told again), and the batch stops.
+// Another file set's lines stay stored.
+TEST_F(DdeBatchTest, ACommitThatFailsReportsTheLinesOfItsGroupAsNotStored) {
+    counting.failing = files.appt;
+    counting.failure = code::DiskFull;
+    DdeBatch batch = MakeBatch(3);
+    const int taken = RunUntilStopped(batch, {
+                                                 "ADDE\t1|1/5/96|9:00 AM||First|||||||1|",
+                                                 "PDDE\tAcme" + QByteArray(33, '|'),
+                                                 "ADDE\t1|1/5/96|9:00 AM||Clash|||||||1|",
+                                                 "ADDE\t1|1/6/96|9:00 AM||Never run|||||||1|",
+                                             });
+    EXPECT_EQ(taken, 3) << "stopped at the failed commit";
+    EXPECT_EQ(batch.FailedCode(), code::DiskFull);
+    ASSERT_EQ(refusals.size(), 2) << refusals.join('\n').toStdString();
+    EXPECT_TRUE(refusals[0].startsWith("3: You already have an appointment")) << refusals[0].toStdString();
+    EXPECT_EQ(refusals[1], "1: " + UndoneMessage(code::DiskFull));
+    EXPECT_TRUE(refusals[1].contains("Not Enough Disk Space")) << refusals[1].toStdString();
+    EXPECT_EQ(batch.Done(), 1);
+    EXPECT_EQ(batch.Refused(), 2);
+    EXPECT_EQ(RecordCount(files.appt), 0);
+    EXPECT_EQ(RecordCount(files.phone), 1);
+}
+
+// A storage failure inside a group undoes the group's earlier lines at once: they are
+// reported, what other file sets hold is committed, and the batch stops.
+TEST_F(DdeBatchTest, AStorageFailureInAGroupReportsItsEarlierLinesAsNotStored) {
+    counting.failing = files.appt;
+    counting.putsBeforeFailure = 2;
+    DdeBatch batch = MakeBatch(100);
+    const QList<QByteArray> lines{
+        "ADDE\t1|1/5/96|9:00 AM||One|||||||1|",   "PDDE\tAcme" + QByteArray(33, '|'),
+        "ADDE\t1|1/6/96|9:00 AM||Two|||||||1|",   "SearchDDE\tA|5|o|1|5|",
+        "ADDE\t1|1/7/96|9:00 AM||Three|||||||1|", "ADDE\t1|1/8/96|9:00 AM||Four|||||||1|",
+    };
+    EXPECT_EQ(RunUntilStopped(batch, lines), 5);
+    EXPECT_EQ(batch.FailedCode(), code::IoError);
+    ASSERT_EQ(refusals.size(), 3) << refusals.join('\n').toStdString();
+    EXPECT_TRUE(refusals[0].startsWith("5: ")) << "the failing line's own refusal";
+    EXPECT_EQ(refusals[1], "1: " + UndoneMessage(code::IoError));
+    EXPECT_EQ(refusals[2], "3: " + UndoneMessage(code::IoError));
+    EXPECT_EQ(batch.Done(), 2) << "the listing and the search";
+    EXPECT_EQ(RecordCount(files.appt), 0);
+    EXPECT_EQ(RecordCount(files.phone), 1);
+    // The set takes writes again afterwards.
+    request.SetDeferSync(false);
+    EXPECT_TRUE(requests.Run(DdeItem::ADDE, "1|1/9/96|9:00 AM||Later|||||||1|").accepted);
+    EXPECT_EQ(RecordCount(files.appt), 1);
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ class ForwardingEngine : public isam::Engine {
     int VMXWriteNote(isam::Handle h, const QString& n, const QString& v) override {
         return inner_.VMXWriteNote(h, n, v);
     }
+    int VMXBeginGroup(isam::Handle h) override { return inner_.VMXBeginGroup(h); }
+    int VMXEndGroup(isam::Handle h, bool commit,
+                    isam::Durability d = isam::Durability::Now) override {
+        return inner_.VMXEndGroup(h, commit, d);
+    }
     int VMXCheckStep(isam::Handle h, int budgetMs, bool& passDone) override {
         return inner_.VMXCheckStep(h, budgetMs, passDone);
     }

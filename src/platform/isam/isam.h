@@ -143,8 +143,37 @@ class Engine {
         return durability == Durability::Now ? VMXFlush(handle) : code::Ok;
     }
     virtual int VMXDelete(Handle handle, const QString& key) = 0;
-    // Makes every record written through this handle durable on disk.
+    // Makes every record written through this handle durable on disk. Inside a group it syncs
+    // what was committed before the group; the group's own writes wait for its end.
     virtual int VMXFlush(Handle handle) = 0;
+
+    // A group gathers the writes through one handle (puts, batch puts, deletes, notes) into
+    // one transaction, so a long run of small writes costs one commit and one sync instead
+    // of one each. VMXBeginGroup takes the write lock (code 19 when another program holds
+    // it: retry; code 6 when a group is open already). Inside it every write still succeeds
+    // or fails alone: a refused one (codes 1, 2, 6) undoes only itself, and a busy answer
+    // undoes only itself and may be retried. Reads through the handle see the group's
+    // writes; other programs and handles see none of them, and cannot write, until the end.
+    // A storage failure (read-only, disk full, damage, I/O) undoes the whole group: the write
+    // answers it, so does every later write until VMXEndGroup, and VMXEndGroup with commit.
+    //
+    // VMXEndGroup commits (with Durability::Now also syncs, as VMXFlush does) or rolls back.
+    // A busy commit (other programs still reading a file kept with the rollback journal)
+    // leaves the group open: retry. Any other failed commit undoes the group. Without an open
+    // group it does nothing and answers 0. Closing a handle rolls its open group back.
+    //
+    // These base versions, for backends without transactions, do nothing: every write there
+    // stands alone.
+    virtual int VMXBeginGroup(Handle handle) {
+        (void)handle;
+        return code::Ok;
+    }
+    virtual int VMXEndGroup(Handle handle, bool commit, Durability durability = Durability::Now) {
+        (void)handle;
+        (void)commit;
+        (void)durability;
+        return code::Ok;
+    }
     // Positions before the first record (code 1 when the set is empty) or after the last.
     virtual int VmxBof(Handle handle, int reserved = 0) = 0;
     virtual int VmxEOF(Handle handle, int reserved = 0) = 0;

@@ -430,6 +430,10 @@ class OpenSet {
     bool damaged = false;
     quint64 damageStampSeen = 0;
     quint64 writes = 0;  // commits through this handle
+    // A group of writes (VMXBeginGroup): its transaction is open, or a storage failure has
+    // undone it and every write answers `groupLost` until VMXEndGroup.
+    enum class Group { None, Open, Lost } group = Group::None;
+    int groupLost = code::Ok;
     Check check;
     QString format;
     QList<FieldFormat> fields;
@@ -909,6 +913,8 @@ class SqliteEngine : public Engine {
     int VMXClose(Handle handle) override {
         auto it = sets_.find(handle);
         if (it == sets_.end()) return code::BadHandle;
+        // A group left open is undone, never committed by accident.
+        if (it->second->group == OpenSet::Group::Open) LoseGroup(*it->second, code::Ok);
         sets_.erase(it);
         return code::Ok;
     }
@@ -960,7 +966,6 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         if (!PutAcceptable(*set, key, record, putMode)) return code::InvalidKey;
-        if (set->IsDamaged()) return set->MarkDamaged();
 
         int rc = SQLITE_OK;
         sqlite3_stmt* s = PutStatement(*set, putMode, rc);
@@ -981,11 +986,11 @@ class SqliteEngine : public Engine {
             return code::BadHandle;
         }
         auto fail = [&](int c) {
-            if (!sqlite3_get_autocommit(set->db)) Exec(set->db, "ROLLBACK");
             codes.fill(c, items.size());
             return c;
         };
-        if (set->IsDamaged()) return fail(set->MarkDamaged());
+        if (set->group == OpenSet::Group::Lost) return fail(set->groupLost);
+        if (set->IsDamaged()) return fail(BeginWrite(*set));  // refused as any write is
         codes.reserve(items.size());
         bool any = false;
         for (const PutItem& item : items) {
@@ -996,13 +1001,8 @@ class SqliteEngine : public Engine {
         if (!any) return code::Ok;
 
         int rc = SQLITE_OK;
-        sqlite3_stmt* begin = set->Statement(-20, "BEGIN IMMEDIATE", rc);
-        sqlite3_stmt* commit = begin ? set->Statement(-21, "COMMIT", rc) : nullptr;
-        if (!commit) return fail(set->Fail(rc));
         BatchCache cache(*set, items.size());
-        rc = sqlite3_step(begin);
-        sqlite3_reset(begin);
-        if (rc != SQLITE_DONE) return fail(set->Fail(rc));
+        if (const int c = BeginWrite(*set); c != code::Ok) return fail(c);
 
         // Runs of alike records that are simply written share a statement of several rows:
         // a statement's start and end cost more than one row's insert.
@@ -1027,7 +1027,7 @@ class SqliteEngine : public Engine {
                 if (rows < kRowsPerPut) rows = 1;
             }
             sqlite3_stmt* s = PutStatement(*set, item.putMode, rc, empties[i], rows);
-            if (!s) return fail(set->Fail(rc));
+            if (!s) return fail(EndWrite(*set, set->Fail(rc)));
             Use use(s, false);  // BindPut binds every parameter of the statement
             texts.Reset();
             for (int r = 0; r < rows; ++r)
@@ -1041,26 +1041,22 @@ class SqliteEngine : public Engine {
                 // Only this statement is undone; the transaction goes on.
                 codes[i] = code::Duplicate;
             } else {
+                const int c = set->Fail(rc);
                 sqlite3_reset(s);
-                return fail(set->Fail(rc));
+                return fail(EndWrite(*set, c));
             }
             i += rows;
         }
-        rc = sqlite3_step(commit);
-        sqlite3_reset(commit);
-        if (rc != SQLITE_DONE) return fail(set->Fail(rc));
-        set->dirty = true;
-        ++set->writes;
-        g_writeStamp.fetch_add(1, std::memory_order_relaxed);
-        // Durable before the caller is told, unless asked to wait for VMXFlush: the whole
-        // batch, never a part of it.
-        return durability == Durability::Now ? Sync(*set) : code::Ok;
+        if (const int c = EndWrite(*set, code::Ok); c != code::Ok) return fail(c);
+        // Durable before the caller is told, unless asked to wait for VMXFlush or the end of
+        // the group: the whole batch, never a part of it.
+        return durability == Durability::Now && set->group == OpenSet::Group::None ? Sync(*set)
+                                                                                   : code::Ok;
     }
 
     int VMXDelete(Handle handle, const QString& key) override {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
-        if (set->IsDamaged()) return set->MarkDamaged();
         int rc = SQLITE_OK;
         sqlite3_stmt* s = set->Statement(-2, "DELETE FROM records WHERE ukey = ?1", rc);
         if (!s) return set->Fail(rc);
@@ -1074,6 +1070,45 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         return Sync(*set);
+    }
+
+    int VMXBeginGroup(Handle handle) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (set->group != OpenSet::Group::None) return code::InvalidKey;
+        // Refused as its first write would be, before any lock is taken.
+        if (!set->readOnlyCause.isEmpty()) return set->Fail(SQLITE_READONLY);
+        if (set->IsDamaged()) return set->MarkDamaged();
+        if (const int c = Step(*set, -20, "BEGIN IMMEDIATE"); c != code::Ok) return c;
+        set->group = OpenSet::Group::Open;
+        return code::Ok;
+    }
+
+    int VMXEndGroup(Handle handle, bool commit, Durability durability) override {
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        switch (set->group) {
+            case OpenSet::Group::None:
+                return code::Ok;
+            case OpenSet::Group::Lost:
+                return Ungroup(*set, commit ? set->groupLost : code::Ok);
+            case OpenSet::Group::Open:
+                break;
+        }
+        if (!commit) {
+            LoseGroup(*set, code::Ok);
+            return Ungroup(*set, code::Ok);
+        }
+        // Committing is writing: not into a file found damaged meanwhile.
+        if (set->IsDamaged()) return Ungroup(*set, LoseGroup(*set, set->MarkDamaged()));
+        const int c = Step(*set, -21, "COMMIT");
+        // Readers of a file with the rollback journal hold the commit off for a moment; the
+        // transaction stays open for another try.
+        if (c == code::Busy && !sqlite3_get_autocommit(set->db)) return c;
+        if (c != code::Ok) return Ungroup(*set, LoseGroup(*set, c));
+        set->dirty = true;
+        Ungroup(*set, code::Ok);
+        return durability == Durability::Now ? Sync(*set) : code::Ok;
     }
 
     int VmxBof(Handle handle, int) override { return Position(handle, Cursor::BeforeFirst); }
@@ -1117,7 +1152,6 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         if (name.isEmpty()) return code::InvalidKey;
-        if (set->IsDamaged()) return set->MarkDamaged();
         int rc = SQLITE_OK;
         sqlite3_stmt* s = set->Statement(-4,
                                          "INSERT INTO notes(name, value) VALUES (?1, ?2) "
@@ -1933,32 +1967,98 @@ class SqliteEngine : public Engine {
         return sql + " ON CONFLICT(ukey) DO UPDATE SET " + updates.join(", ");
     }
 
-    // Runs one write as its own transaction. BEGIN IMMEDIATE takes the write lock first, so a
-    // write never starts as a read that later cannot be upgraded.
+    // Runs one write statement as one write (BeginWrite .. EndWrite).
     int WriteStep(OpenSet& set, sqlite3_stmt* s, bool mustChange) {
-        int rc = SQLITE_OK;
-        sqlite3_stmt* begin = set.Statement(-20, "BEGIN IMMEDIATE", rc);
-        sqlite3_stmt* commit = begin ? set.Statement(-21, "COMMIT", rc) : nullptr;
-        if (!commit) return set.Fail(rc);
-        rc = sqlite3_step(begin);
-        sqlite3_reset(begin);
-        if (rc != SQLITE_DONE) return set.Fail(rc);
-        rc = sqlite3_step(s);
+        if (const int c = BeginWrite(set); c != code::Ok) return c;
+        const int rc = sqlite3_step(s);
         int result = rc == SQLITE_DONE ? code::Ok : set.Fail(rc);
         if (result == code::Ok && mustChange && sqlite3_changes(set.db) == 0)
             result = code::NoRecord;
         sqlite3_reset(s);
-        if (result == code::Ok) {
-            rc = sqlite3_step(commit);
-            sqlite3_reset(commit);
-            if (rc != SQLITE_DONE) result = set.Fail(rc);
+        return EndWrite(set, result);
+    }
+
+    // Runs a statement without rows kept among the set's statements; its code.
+    static int Step(OpenSet& set, int id, const char* sql) {
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s = set.Statement(id, sql, rc);
+        if (!s) return set.Fail(rc);
+        rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE ? code::Ok : set.Fail(rc);
+    }
+
+    // Starts one write: a transaction of its own, or inside a group a savepoint of the
+    // group's. BEGIN IMMEDIATE takes the write lock first, so a write never starts as a read
+    // that later cannot be upgraded. Nothing is written into a file found damaged.
+    static int BeginWrite(OpenSet& set) {
+        if (set.group == OpenSet::Group::Lost) return set.groupLost;
+        const bool grouped = set.group == OpenSet::Group::Open;
+        if (set.IsDamaged()) {
+            const int c = set.MarkDamaged();
+            return grouped ? LoseGroup(set, c) : c;
         }
+        if (!grouped) return Step(set, -20, "BEGIN IMMEDIATE");
+        const int c = Step(set, -22, "SAVEPOINT isam_write");
+        return c == code::Ok ? c : LoseGroup(set, c);
+    }
+
+    // Ends a write begun by BeginWrite that answered `result`: commits it, or keeps it in the
+    // group, or undoes it. A refused or busy write inside a group undoes only itself; any
+    // other failure undoes the group. The write's final code.
+    static int EndWrite(OpenSet& set, int result) {
+        if (set.group == OpenSet::Group::Open) {
+            if (sqlite3_get_autocommit(set.db)) {
+                // SQLite ended the group's transaction itself.
+                return LoseGroup(set, result == code::Ok ? TransactionEnded(set) : result);
+            }
+            if (result == code::Ok) {
+                const int c = Step(set, -23, "RELEASE isam_write");
+                if (c != code::Ok) return LoseGroup(set, c);
+                ++set.writes;
+                g_writeStamp.fetch_add(1, std::memory_order_relaxed);
+                return c;
+            }
+            if (result != code::NoRecord && result != code::Duplicate &&
+                result != code::InvalidKey && result != code::Busy)
+                return LoseGroup(set, result);
+            if (Step(set, -24, "ROLLBACK TO isam_write") != code::Ok ||
+                Step(set, -23, "RELEASE isam_write") != code::Ok)
+                return LoseGroup(set, RecordFailure(code::IoError, set.path,
+                                                    QStringLiteral("a write cannot be undone")));
+            return result;
+        }
+        if (result == code::Ok) result = Step(set, -21, "COMMIT");
         if (result != code::Ok && !sqlite3_get_autocommit(set.db)) Exec(set.db, "ROLLBACK");
         if (result == code::Ok) {
             set.dirty = true;
             ++set.writes;
             g_writeStamp.fetch_add(1, std::memory_order_relaxed);
         }
+        return result;
+    }
+
+    // Undoes an open group after a failure `result` (0: asked to); later writes answer the
+    // failure until VMXEndGroup. What reads had seen of the group is gone.
+    static int LoseGroup(OpenSet& set, int result) {
+        if (!sqlite3_get_autocommit(set.db)) Exec(set.db, "ROLLBACK");
+        // Busy must not be retried: the group is gone.
+        set.groupLost = result == code::Busy ? TransactionEnded(set) : result;
+        set.group = OpenSet::Group::Lost;
+        ++set.writes;
+        g_writeStamp.fetch_add(1, std::memory_order_relaxed);
+        return set.groupLost;
+    }
+
+    static int TransactionEnded(const OpenSet& set) {
+        return RecordFailure(code::IoError, set.path,
+                             QStringLiteral("its open transaction was ended by the database"));
+    }
+
+    // Ends the group state of `set` and passes `result` on.
+    static int Ungroup(OpenSet& set, int result) {
+        set.group = OpenSet::Group::None;
+        set.groupLost = code::Ok;
         return result;
     }
 
