@@ -187,6 +187,14 @@ int RequestEngine::VmxInfo(isam::Handle handle, isam::FileInfo& info) {
     return inner_.VmxInfo(handle, info);
 }
 
+int RequestEngine::VmxCountBelow(isam::Handle handle, const QString& key, qint64& count) {
+    return Watch(handle, inner_.VmxCountBelow(handle, key, count));
+}
+
+int RequestEngine::VmxKeyAt(isam::Handle handle, qint64 row, QString& key) {
+    return Watch(handle, inner_.VmxKeyAt(handle, row, key));
+}
+
 int RequestEngine::VMXReadNote(isam::Handle handle, const QString& name, QString& value) {
     return Watch(handle, inner_.VMXReadNote(handle, name, value));
 }

@@ -66,6 +66,8 @@ class RequestEngine : public isam::Engine {
     int VmxBof(isam::Handle handle, int reserved = 0) override;
     int VmxEOF(isam::Handle handle, int reserved = 0) override;
     int VmxInfo(isam::Handle handle, isam::FileInfo& info) override;
+    int VmxCountBelow(isam::Handle handle, const QString& key, qint64& count) override;
+    int VmxKeyAt(isam::Handle handle, qint64 row, QString& key) override;
     int VMXReadNote(isam::Handle handle, const QString& name, QString& value) override;
     int VMXWriteNote(isam::Handle handle, const QString& name, const QString& value) override;
     bool FileSetExists(const QString& name) override;

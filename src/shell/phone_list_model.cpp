@@ -33,6 +33,9 @@ constexpr int kMarkSpacing = 256;
 constexpr int kFirstTurn = 32;
 // A walk this long shows the hourglass: it is a part of a large book not seen yet.
 constexpr int kLongWalk = 20000;
+// A page farther than this from every known row is found by its position in the book, where
+// the book can be read by position: walking there would read more.
+constexpr int kFarRows = 4096;
 
 // Whether `key` begins with `text` when both are put in upper case as the book puts its keys,
 // which keeps the keys beginning with a text together in the book's order.
@@ -49,10 +52,12 @@ int CompareListingKeys(const QString& a, const QString& b) {
 
 // --- The rows of a book, read as they are asked for --------------------------------------------
 
-// The book has reads by key only, so a row is found by walking from a row whose key is known:
-// a mark. Marks are kept sorted by row and found by key through a hash; every page read leaves
+// A key's row is the number of keys before it (VmxCountBelow), and a far row's key is read by
+// its position (VmxKeyAt); a page is then walked key by key from a row whose key is known: a
+// mark. Marks are kept sorted by row and found by key through a hash; every page read leaves
 // one at its first row, and every walk one at least every kMarkSpacing rows. The start and the
-// end of the book are the walks' other two starting points.
+// end of the book are the walks' other two starting points. A book that cannot be read by
+// position (another backend) has its rows found by walking from the nearest mark.
 //
 // The book is not counted when it is opened (counting reads every key's entry): the list holds
 // its first kFirstRows rows, and the rest are listed once the count is asked for, when the list
@@ -158,6 +163,22 @@ class BookRows {
         place.present = result == code::Ok;
         if (place.present) place.stored = found;
         const int present = place.present ? 1 : 0;
+
+        // The row straight from the book, which already holds the change being taken in,
+        // unless known rows close around the key make the walk between them shorter.
+        qint64 below = 0;
+        result = NearKnownRows(key) ? code::InvalidKey : RetryWhileBusy(host_, [&] {
+            return engine_.VmxCountBelow(handle_, key, below);
+        });
+        if (result == code::Ok) {
+            place.row = int(below);
+            if (place.present) place.learnt.push_back({place.row, place.stored});
+            return true;
+        }
+        if (result != code::InvalidKey) {
+            Failed(result);
+            return false;
+        }
 
         // One direction of the walk: where it stands, how far it went, what it passed.
         struct Side {
@@ -369,6 +390,28 @@ class BookRows {
         return Walked::Done;
     }
 
+    // Whether the known rows on either side of `key` lie within kFarRows of each other.
+    bool NearKnownRows(const QString& key) const {
+        const QByteArray folded = isam::FoldKey(key);
+        const auto after = std::lower_bound(
+            marks_.begin(), marks_.end(), folded,
+            [](const Mark& m, const QByteArray& k) { return isam::FoldKey(m.key) < k; });
+        const qint64 before = after != marks_.begin() ? std::prev(after)->row : -1;
+        const qint64 next = after != marks_.end() ? after->row
+                            : Counted()           ? total_
+                                                  : std::numeric_limits<int>::max();
+        return next - before <= kFarRows;
+    }
+
+    // How many rows lie between `row` and the nearest row whose key is known.
+    int NearestKnown(int row) {
+        const auto after = FirstMarkFrom(row);
+        int nearest = after != marks_.begin() ? row - std::prev(after)->row : row + 1;
+        if (after != marks_.end()) nearest = std::min(nearest, after->row - row);
+        if (Counted()) nearest = std::min(nearest, total_ - row);
+        return nearest;
+    }
+
     // Reads the keys of page `page` from the nearer known row before or after it.
     void ReadPage(int page) {
         const int first = page * kPageRows;
@@ -378,6 +421,17 @@ class BookRows {
         const auto into = [&](int row, const QString& key) {
             if (row >= first && row <= last) keys[row - first] = key;
         };
+        if (NearestKnown(first) > kFarRows) {
+            QString key;
+            const int result =
+                RetryWhileBusy(host_, [&] { return engine_.VmxKeyAt(handle_, first, key); });
+            if (result == code::Ok) {
+                AddMark(first, key);
+            } else if (result != code::InvalidKey && result != code::NoRecord) {
+                Failed(result);
+                return;
+            }
+        }
         Walked walked = Walked::MarkGone;
         while (walked == Walked::MarkGone) {
             const auto after = FirstMarkFrom(first);

@@ -3,10 +3,11 @@
 // in the book's own key order.
 //
 // Without a filter the lines are read from the book as they are shown: a row's key is read, a
-// page of keys at a time, by walking from the nearest row whose key is already known (the book
-// has no read by position). Known rows are kept sparsely, so a book of a million listings opens
-// at once and costs little memory; the first jump into a part of the book not seen yet walks its
-// keys once. The book is counted (which reads every key's index entry) only when the list is
+// page of keys at a time, by walking from the nearest row whose key is already known, or from
+// the page's first key read by its position when no known row is near. A key's row is the
+// number of keys before it, read from the book, so a search or a jump places its row at once.
+// Known rows are kept sparsely, so a book of a million listings opens at once and costs little
+// memory. The book is counted (which reads every key's index entry) only when the list is
 // scrolled past its first rows or a row beyond them is wanted. A change of one listing moves or
 // respells one row. With a filter the passing keys are read whole into memory (the
 // categories are in the records, so that is one walk of the whole book either way).

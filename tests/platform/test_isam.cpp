@@ -1234,6 +1234,39 @@ TEST_P(EngineTest, ACheckInSlicesToleratesWritesBetweenThem) {
     EXPECT_EQ(Put(h, "after", {1, "", ""}), code::Ok);
 }
 
+// Reads by position follow the order of folded keys: a key's count below is its row, or the
+// row it would take, whatever its letter case; a row's key is the stored spelling.
+TEST_P(EngineTest, ReadsByPositionFollowTheKeyOrder) {
+    Handle h = CreateOpen("position", "$");
+    for (const char* k : {"delta", "Alpha", "charlie", "Bravo", "echo"}) ASSERT_EQ(Put(h, k, {k}), 0);
+    const QStringList book = Scan(h);
+    ASSERT_EQ(book, QStringList({"Alpha", "Bravo", "charlie", "delta", "echo"}));
+    struct Case {
+        const char* key;
+        qint64 below;
+    };
+    const Case cases[] = {{"", 0},      {"alpha", 0}, {"ALPHA", 0}, {"alphabet", 1},
+                          {"CHARLIE", 2}, {"d", 3},     {"echo", 4},  {"zulu", 5}};
+    for (const Case& c : cases) {
+        qint64 below = -1;
+        EXPECT_EQ(engine->VmxCountBelow(h, c.key, below), code::Ok) << c.key;
+        EXPECT_EQ(below, c.below) << c.key;
+    }
+    EXPECT_EQ(Get(h, 0, op::Exact, "bravo").key, "Bravo");
+    for (qint64 row = 0; row < book.size(); ++row) {
+        QString key;
+        EXPECT_EQ(engine->VmxKeyAt(h, row, key), code::Ok);
+        EXPECT_EQ(key, book[row]);
+    }
+    EXPECT_EQ(Get(h, 0, op::Next).key, "charlie") << "the position stays where it was";
+    QString key = "x";
+    EXPECT_EQ(engine->VmxKeyAt(h, 5, key), code::NoRecord);
+    EXPECT_EQ(engine->VmxKeyAt(h, -1, key), code::NoRecord);
+    EXPECT_TRUE(key.isEmpty());
+    qint64 below = 0;
+    EXPECT_EQ(engine->VmxCountBelow(kNoHandle, "a", below), code::BadHandle);
+}
+
 // A group's writes are one transaction: seen through its handle at once, by nobody else until
 // it ends, then all together; undone whole when rolled back or left open at close.
 TEST_P(EngineTest, AGroupIsStoredWholeAtItsEndOrNotAtAll) {

@@ -16,7 +16,8 @@
 namespace oravel {
 namespace {
 
-// Counts the reads that reach the book, and fails them on request.
+// Counts the reads that reach the book, and fails them on request; without `positional` it
+// offers no reads by position, as a backend without them, so the model walks.
 class CountingEngine : public test::ForwardingEngine {
   public:
     using ForwardingEngine::ForwardingEngine;
@@ -30,9 +31,22 @@ class CountingEngine : public test::ForwardingEngine {
         ++counts;
         return ForwardingEngine::VmxInfo(h, info);
     }
+    int VmxCountBelow(isam::Handle h, const QString& k, qint64& n) override {
+        if (!positional) return isam::code::InvalidKey;
+        ++gets;
+        if (failReads) return isam::code::IoError;
+        return ForwardingEngine::VmxCountBelow(h, k, n);
+    }
+    int VmxKeyAt(isam::Handle h, qint64 row, QString& k) override {
+        if (!positional) return isam::code::InvalidKey;
+        ++gets;
+        if (failReads) return isam::code::IoError;
+        return ForwardingEngine::VmxKeyAt(h, row, k);
+    }
     int gets = 0;
     int counts = 0;  // VmxInfo reads the record count, which visits every key
     bool failReads = false;
+    bool positional = true;
 };
 
 // Names of many shapes: letter cases, accents, digits, other scripts.
@@ -124,31 +138,35 @@ TEST_F(PhoneListModelTest, RowsReadInAnyOrderAreTheBooksOwnOrder) {
     Store(names);
     const QStringList book = Book();
     ASSERT_EQ(book.size(), names.size());
-    Load();
-    const int listed = model.rowCount();
-    EXPECT_EQ(model.ListAll(), book.size());
-    EXPECT_EQ(model.rowCount(), book.size());
-    EXPECT_GT(book.size(), listed);
+    for (const bool positional : {true, false}) {
+        SCOPED_TRACE(positional ? "read by position" : "walked");
+        counting.positional = positional;
+        Load();
+        const int listed = model.rowCount();
+        EXPECT_EQ(model.ListAll(), book.size());
+        EXPECT_EQ(model.rowCount(), book.size());
+        EXPECT_GT(book.size(), listed);
 
-    std::vector<int> rows(book.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    std::shuffle(rows.begin(), rows.end(), rng);
-    rows.resize(300);
-    for (int row : rows) ASSERT_EQ(model.KeyAt(row), book[row]) << row;
-    for (int i = 0; i < 200; ++i) {
-        const int row = rng() % book.size();
-        ASSERT_EQ(model.Find(book[row].toLower()), row) << book[row].toStdString();
-        // The first key beginning with a prefix is where the book's order puts it.
-        const QString prefix = book[row].left(1 + rng() % 6);
-        const QByteArray folded = isam::FoldKey(prefix);
-        const auto first = std::find_if(book.begin(), book.end(), [&](const QString& k) {
-            return isam::FoldKey(k).startsWith(folded);
-        });
-        ASSERT_EQ(model.FindPrefix(prefix), int(first - book.begin())) << prefix.toStdString();
+        std::vector<int> rows(book.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        std::shuffle(rows.begin(), rows.end(), rng);
+        rows.resize(300);
+        for (int row : rows) ASSERT_EQ(model.KeyAt(row), book[row]) << row;
+        for (int i = 0; i < 200; ++i) {
+            const int row = rng() % book.size();
+            ASSERT_EQ(model.Find(book[row].toLower()), row) << book[row].toStdString();
+            // The first key beginning with a prefix is where the book's order puts it.
+            const QString prefix = book[row].left(1 + rng() % 6);
+            const QByteArray folded = isam::FoldKey(prefix);
+            const auto first = std::find_if(book.begin(), book.end(), [&](const QString& k) {
+                return isam::FoldKey(k).startsWith(folded);
+            });
+            ASSERT_EQ(model.FindPrefix(prefix), int(first - book.begin())) << prefix.toStdString();
+        }
+        EXPECT_EQ(model.Find("Nobody at all"), -1);
+        EXPECT_EQ(model.FindPrefix("~~~"), -1);
+        EXPECT_EQ(Rows(), book);
     }
-    EXPECT_EQ(model.Find("Nobody at all"), -1);
-    EXPECT_EQ(model.FindPrefix("~~~"), -1);
-    EXPECT_EQ(Rows(), book);
 }
 
 // A search for a listing beyond the rows listed so far lists the rest of the book.
@@ -166,9 +184,12 @@ TEST_F(PhoneListModelTest, FindingARowBeyondTheListedOnesListsTheRest) {
 // Listings stored, removed and respelled one at a time, each taken in as one row, whether or
 // not the rest of the book has been listed yet; the list stays the book.
 TEST_F(PhoneListModelTest, EachChangeMovesOneRowAndTheListStaysTheBook) {
-    for (const bool listAll : {false, true}) {
+    for (const int run : {0, 1, 2, 3}) {
+        const bool listAll = run % 2 == 1;
+        counting.positional = run < 2;
         SCOPED_TRACE(listAll ? "book counted" : "first rows listed");
-        std::mt19937 rng(listAll ? 4 : 5);
+        SCOPED_TRACE(counting.positional ? "read by position" : "walked");
+        std::mt19937 rng(4 + run);
         ASSERT_EQ(engine->VMXClose(files.phone), 0);
         ASSERT_EQ(engine->VmxKill(files.place.dataDir + kPhoneSet), 0);
         ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kPhoneSet, files.phone, kPhoneFormat),
@@ -242,12 +263,30 @@ TEST_F(PhoneListModelTest, EachChangeMovesOneRowAndTheListStaysTheBook) {
     }
 }
 
-// The first search into a part of a large book not seen yet walks it; the hourglass shows
-// while it does, and a second search nearby is quick.
+// A search or a jump into a part of a large book not seen yet places its row at once, from
+// the keys before it, and reads only the page shown there.
+TEST_F(PhoneListModelTest, ASearchOrJumpFarIntoTheBookReadsOnlyWhatItShows) {
+    QStringList names;
+    for (int i = 0; i < 50000; ++i) names << QString("Name %1").arg(i, 5, 10, QChar('0'));
+    Store(names);
+    Load();
+    model.ListAll();
+    counting.gets = 0;
+    EXPECT_EQ(model.Find("name 25000"), 25000);
+    EXPECT_EQ(model.FindPrefix("NAME 3"), 30000);
+    for (int row = 40000; row < 40064; ++row) ASSERT_EQ(model.KeyAt(row), names[row]) << row;
+    EXPECT_EQ(model.KeyAt(49999), names.last());
+    EXPECT_LT(counting.gets, 400);
+    EXPECT_TRUE(host.Pointers().isEmpty()) << "no long walk";
+}
+
+// Without reads by position the first search into a part of a large book not seen yet walks
+// it; the hourglass shows while it does, and a second search nearby is quick.
 TEST_F(PhoneListModelTest, ALongWalkShowsTheHourglass) {
     QStringList names;
     for (int i = 0; i < 50000; ++i) names << QString("Name %1").arg(i, 5, 10, QChar('0'));
     Store(names);
+    counting.positional = false;
     Load();
     host.ClearRecords();
     EXPECT_EQ(model.Find("name 25000"), 25000);

@@ -33,6 +33,12 @@ class ForwardingEngine : public isam::Engine {
     int VmxBof(isam::Handle h, int r) override { return inner_.VmxBof(h, r); }
     int VmxEOF(isam::Handle h, int r) override { return inner_.VmxEOF(h, r); }
     int VmxInfo(isam::Handle h, isam::FileInfo& i) override { return inner_.VmxInfo(h, i); }
+    int VmxCountBelow(isam::Handle h, const QString& k, qint64& n) override {
+        return inner_.VmxCountBelow(h, k, n);
+    }
+    int VmxKeyAt(isam::Handle h, qint64 row, QString& k) override {
+        return inner_.VmxKeyAt(h, row, k);
+    }
     int VMXReadNote(isam::Handle h, const QString& n, QString& v) override {
         return inner_.VMXReadNote(h, n, v);
     }

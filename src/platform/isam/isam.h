@@ -178,6 +178,26 @@ class Engine {
     virtual int VmxBof(Handle handle, int reserved = 0) = 0;
     virtual int VmxEOF(Handle handle, int reserved = 0) = 0;
     virtual int VmxInfo(Handle handle, FileInfo& info) = 0;
+
+    // Reads by position in primary-key order, for a list that shows a large file set a part
+    // at a time. VmxCountBelow counts the records whose key comes before `key` (the row `key`
+    // has, or would have); VmxKeyAt gives the primary key of the record at `row` (from 0;
+    // code 1 past the end). Neither moves the position of the handle. Both cost a walk of
+    // the keys' index up to the place (milliseconds for a million records), never of records.
+    //
+    // These base versions, for backends without such reads, answer code 6: the caller walks.
+    virtual int VmxCountBelow(Handle handle, const QString& key, qint64& count) {
+        (void)handle;
+        (void)key;
+        count = 0;
+        return code::InvalidKey;
+    }
+    virtual int VmxKeyAt(Handle handle, qint64 row, QString& key) {
+        (void)handle;
+        (void)row;
+        key.clear();
+        return code::InvalidKey;
+    }
     // A missing note reads as code 1 with an empty value.
     virtual int VMXReadNote(Handle handle, const QString& name, QString& value) = 0;
     virtual int VMXWriteNote(Handle handle, const QString& name, const QString& value) = 0;

@@ -1130,6 +1130,41 @@ class SqliteEngine : public Engine {
         return code::Ok;
     }
 
+    int VmxCountBelow(Handle handle, const QString& key, qint64& count) override {
+        count = 0;
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s =
+            set->Statement(-5, "SELECT count(*) FROM records WHERE ukey < ?1", rc);
+        if (!s) return set->Fail(rc);
+        const QByteArray ukey = set->SearchKey(0, key);
+        Use use(s);
+        BindText(s, 1, ukey);
+        rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) return set->Fail(rc);
+        count = sqlite3_column_int64(s, 0);
+        return code::Ok;
+    }
+
+    int VmxKeyAt(Handle handle, qint64 row, QString& key) override {
+        key.clear();
+        OpenSet* set = Find(handle);
+        if (!set) return code::BadHandle;
+        if (row < 0) return code::NoRecord;
+        int rc = SQLITE_OK;
+        sqlite3_stmt* s =
+            set->Statement(-6, "SELECT key FROM records ORDER BY ukey LIMIT 1 OFFSET ?1", rc);
+        if (!s) return set->Fail(rc);
+        Use use(s);
+        sqlite3_bind_int64(s, 1, row);
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return code::NoRecord;
+        if (rc != SQLITE_ROW) return set->Fail(rc);
+        key = ColumnString(s, 0);
+        return code::Ok;
+    }
+
     int VMXReadNote(Handle handle, const QString& name, QString& value) override {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
