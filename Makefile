@@ -4,7 +4,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORAVEL_WERROR=$(WERROR)
 
-.PHONY: deps configure build run test bench fuzz asan clean
+.PHONY: deps configure build run test bench fuzz asan format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -40,6 +40,14 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORAVEL_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target oravel_fuzzers
 	@tests/fuzz/run-all.sh build-fuzz/tests/fuzz $(FUZZ_SECONDS)
+
+# The code's layout is .clang-format's; format-check fails on any file that differs from it.
+FORMATTED = git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h'
+format: deps
+	@$(FORMATTED) | xargs clang-format -i
+
+format-check: deps
+	@$(FORMATTED) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz

@@ -908,9 +908,9 @@ void MonthScaling(const Options& o, const FileSet& small, const FileSet& large, 
 // file with the same journal and preparing its statements. Neither grows with the file: the
 // check of the whole file runs later, a slice at a time (VMXCheckStep).
 void StartUp(const Options& o, const FileSet& set, const Journal& j) {
-    const std::string name =
-        QStringLiteral("appt_open_%1_%2").arg(SizeName(int(set.data.samples.size())), j.name)
-            .toStdString();
+    const std::string name = QStringLiteral("appt_open_%1_%2")
+                                 .arg(SizeName(int(set.data.samples.size())), j.name)
+                                 .toStdString();
     if (!Wanted(o, name)) return;
     std::unique_ptr<Engine> engine = CreateSqliteEngine(EngineOptions{j.policy});
     const int rounds = Scaled(o, 21), per = 20;

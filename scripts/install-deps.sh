@@ -9,7 +9,7 @@ packages=(
   libsodium-dev libcsv-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdg-utils
   dbus-daemon dbus-session-bus-common
 )

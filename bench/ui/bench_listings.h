@@ -27,15 +27,16 @@ inline const char* const kLast[] = {
     "Reynolds",  "Hamilton",  "Graham",    "Kim",        "Gonzales",  "Alexander", "Ramos",
     "Wallace",   "Griffin",   "West",      "Cole",       "Hayes",     "Chavez",    "Gibson",
     "Bryant",    "Ellis",     "Stevens",   "Murray",     "Ford",      "Marshall",  "Owens"};
-inline const char* const kFirst[] = {"James",   "Mary",   "John",    "Patricia", "Robert",  "Jennifer",
-                              "Michael", "Linda",  "William", "Élise",    "David",   "Barbara",
-                              "Richard", "Susan",  "Joseph",  "Jessica",  "Thomas",  "Sarah",
-                              "Charles", "Karen",  "Chris",   "Nancy",    "Daniel",  "Lisa",
-                              "Matthew", "Betty",  "Anthony", "Margaret", "Mark",    "Sandra",
-                              "Donald",  "Ashley", "Steven",  "Kimberly", "Paul",    "Emily",
-                              "Andrew",  "Donna",  "Joshua",  "Michelle", "Kenneth", "Dorothy"};
-inline const char* const kCompany[] = {"Acme",  "Globex",   "Initech", "Umbrella", "Stark",     "Wayne",
-                                "Hooli", "Vandelay", "Soylent", "Tyrell",   "Cyberdyne", "Wonka"};
+inline const char* const kFirst[] = {
+    "James",  "Mary",    "John",   "Patricia", "Robert",   "Jennifer", "Michael",
+    "Linda",  "William", "Élise",  "David",    "Barbara",  "Richard",  "Susan",
+    "Joseph", "Jessica", "Thomas", "Sarah",    "Charles",  "Karen",    "Chris",
+    "Nancy",  "Daniel",  "Lisa",   "Matthew",  "Betty",    "Anthony",  "Margaret",
+    "Mark",   "Sandra",  "Donald", "Ashley",   "Steven",   "Kimberly", "Paul",
+    "Emily",  "Andrew",  "Donna",  "Joshua",   "Michelle", "Kenneth",  "Dorothy"};
+inline const char* const kCompany[] = {"Acme",    "Globex", "Initech",   "Umbrella",
+                                       "Stark",   "Wayne",  "Hooli",     "Vandelay",
+                                       "Soylent", "Tyrell", "Cyberdyne", "Wonka"};
 
 // A realistic listing: "Last, First" with a few numbers, an address and categories; a number
 // suffix keeps the keys unique.

@@ -15,11 +15,11 @@
 // QT_QPA_PLATFORM=offscreen. Options: --size N (listings), --dir DIR (scratch directory, beside
 // the program by default), --keep.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

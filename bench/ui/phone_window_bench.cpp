@@ -256,7 +256,8 @@ int main(int argc, char** argv) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     QApplication app(argc, argv);
 
-    QTemporaryDir scratch(QDir(QCoreApplication::applicationDirPath()).filePath("phone-window-XXXXXX"));
+    QTemporaryDir scratch(
+        QDir(QCoreApplication::applicationDirPath()).filePath("phone-window-XXXXXX"));
     const QString root = args.keep.isEmpty() ? scratch.path() : args.keep;
     if (!QDir().mkpath(root)) Fail("cannot create " + root);
     Places places{root + "/config", root + "/program"};
@@ -302,9 +303,10 @@ int main(int argc, char** argv) {
                     Fail("message shown: " + program.host.MessageTexts().join(" / "));
             }
         }
-        std::printf("info: the window's start-up in this process: %.3f ms, %.3f ms on the empty "
-                    "set\n",
-                    Median(window), Median(windowEmpty));
+        std::printf(
+            "info: the window's start-up in this process: %.3f ms, %.3f ms on the empty "
+            "set\n",
+            Median(window), Median(windowEmpty));
     }
 
     // (3) A listing added by a request, windows on the two books in turn.

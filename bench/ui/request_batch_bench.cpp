@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
                     {isam::JournalPolicy::Rollback, "rollback"}};
     for (const auto& journal : journals) {
         std::vector<double> ours, baseline;
-        const int n = journal.policy == isam::JournalPolicy::Rollback ? std::max(1, rounds / 2)
-                                                                    : rounds;
+        const int n =
+            journal.policy == isam::JournalPolicy::Rollback ? std::max(1, rounds / 2) : rounds;
         for (int r = 0; r < n; ++r) {
             for (int side = 0; side < 2; ++side) {
                 Round round(dir, journal.policy);
@@ -147,13 +147,16 @@ int main(int argc, char** argv) {
                 else
                     baseline.push_back(round.Baseline(items));
                 if (round.Count() != kRequests)
-                    Error(QStringLiteral("%1 records stored, not %2").arg(round.Count()).arg(kRequests));
+                    Error(QStringLiteral("%1 records stored, not %2")
+                              .arg(round.Count())
+                              .arg(kRequests));
             }
         }
         const double o = Median(ours), b = Median(baseline);
         std::printf("request_batch_10k_%s: ours %.1f ms, baseline %.1f ms, ratio %.2f\n",
                     journal.name, o, b, o / b);
-        if (o / b > 2) std::printf("info: request_batch_10k_%s is over its target of 2\n", journal.name);
+        if (o / b > 2)
+            std::printf("info: request_batch_10k_%s is over its target of 2\n", journal.name);
         std::fflush(stdout);
     }
     QDir(dir).removeRecursively();

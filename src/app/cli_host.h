@@ -19,8 +19,7 @@ namespace oravel {
 // operation then has done nothing. `what()` holds the message.
 class WaitAbandoned : public std::runtime_error {
   public:
-    explicit WaitAbandoned(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit WaitAbandoned(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // How long oravel-cli waits for a locked file set unless --wait says otherwise.

@@ -294,8 +294,7 @@ int main(int argc, char** argv) {
                        "every N requests (default %1).")
             .arg(kDefaultCommitEvery),
         "N");
-    parser.addOptions(
-        {dataDir, bookOption, passwordOption, waitOption, batchOption, commitOption});
+    parser.addOptions({dataDir, bookOption, passwordOption, waitOption, batchOption, commitOption});
     parser.addPositionalArgument("ITEM", "ADDE, TDDE, PDDE or SearchDDE");
     parser.addPositionalArgument("REQUEST", "the request text, or - for standard input");
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -332,7 +331,8 @@ int main(int argc, char** argv) {
     int book = 0;
     int waitSeconds = 0;
     int commitEvery = 0;
-    if (!number(bookOption, 1, 0, book) || !number(waitOption, 0, kDefaultWaitSeconds, waitSeconds) ||
+    if (!number(bookOption, 1, 0, book) ||
+        !number(waitOption, 0, kDefaultWaitSeconds, waitSeconds) ||
         !number(commitOption, 1, kDefaultCommitEvery, commitEvery))
         return kUsage;
     if (book > 2) {
@@ -341,7 +341,8 @@ int main(int argc, char** argv) {
     }
     if (!parser.isSet(dataDir) && (parser.isSet(bookOption) || parser.isSet(passwordOption) ||
                                    parser.isSet(waitOption) || parser.isSet(commitOption))) {
-        PrintError(QStringLiteral("--book, --password, --wait and --commit-every need --data-dir."));
+        PrintError(
+            QStringLiteral("--book, --password, --wait and --commit-every need --data-dir."));
         return kUsage;
     }
     if (parser.isSet(commitOption) && !batch) {

@@ -327,10 +327,9 @@ void DeleteOccurrences(CalendarFiles& files, isam::Handle handle, const QStringL
 }
 
 // A series over the size limit is refused: said, and marked in `result`.
-bool RefusedForSize(Host& host, qint64 occurrences, const QString& key,
-                    const isam::Fields& record, SeriesResult& result) {
-    const QString text =
-        SeriesSizeRefusal(occurrences, SeriesBytes(occurrences, key, record));
+bool RefusedForSize(Host& host, qint64 occurrences, const QString& key, const isam::Fields& record,
+                    SeriesResult& result) {
+    const QString text = SeriesSizeRefusal(occurrences, SeriesBytes(occurrences, key, record));
     if (text.isEmpty()) return false;
     host.SetPointer(Pointer::Default);
     host.Message(text, MsgStyle::Ok + MsgStyle::Exclamation);
@@ -342,8 +341,8 @@ bool RefusedForSize(Host& host, qint64 occurrences, const QString& key,
 bool ConfirmDelete(Host& host, const QString& description) {
     const QString text =
         QStringLiteral("Deleting......'") + description + QStringLiteral("' Are You Sure?");
-    return host.Message(text, MsgStyle::YesNo + MsgStyle::Information,
-                        host.MainWindowTitle()) == Answer::Yes;
+    return host.Message(text, MsgStyle::YesNo + MsgStyle::Information, host.MainWindowTitle()) ==
+           Answer::Yes;
 }
 
 // "Every 'n' Days" without a day count is refused: said, and marked in `result`.
@@ -445,8 +444,7 @@ QString SeriesSizeRefusal(qint64 occurrences, qint64 bytes, qint64 limit) {
 }
 
 bool IsOccurrenceOf(const ApptRecord& stored, const ApptRecord& series) {
-    return IsOccurrence(stored.Description, stored.End_Time, series.Description,
-                        series.End_Time);
+    return IsOccurrence(stored.Description, stored.End_Time, series.Description, series.End_Time);
 }
 
 bool IsOccurrenceOf(const TodoRecord& stored, const TodoRecord& series) {
@@ -454,8 +452,9 @@ bool IsOccurrenceOf(const TodoRecord& stored, const TodoRecord& series) {
 }
 
 QString GroupDeleteQuestion(qsizetype count, const QString& noun, const QString& nouns) {
-    return QStringLiteral("You are attempting a Group Delete!\r\n%1 %2 will be deleted.\r\n"
-                          "Are You Sure this is what you want to do? ")
+    return QStringLiteral(
+               "You are attempting a Group Delete!\r\n%1 %2 will be deleted.\r\n"
+               "Are You Sure this is what you want to do? ")
         .arg(count)
         .arg(count == 1 ? noun : nouns);
 }

@@ -36,8 +36,8 @@ int RequestEngine::Grouping(isam::Handle handle) {
 // A write's answer that refuses this one write, or asks for it again, rather than telling
 // of a failed storage.
 static bool StandsAlone(int c) {
-    return c == code::Ok || c == code::NoRecord || c == code::Duplicate ||
-           c == code::InvalidKey || c == code::Busy;
+    return c == code::Ok || c == code::NoRecord || c == code::Duplicate || c == code::InvalidKey ||
+           c == code::Busy;
 }
 
 int RequestEngine::Written(isam::Handle handle, int result) {
@@ -69,9 +69,8 @@ int RequestEngine::CommitGroup(isam::Handle handle) {
     int c = code::Ok;
     try {
         // The sync follows with the others', one per file set.
-        c = RetryWhileBusy(host_, [&] {
-            return inner_.VMXEndGroup(handle, true, isam::Durability::AtFlush);
-        });
+        c = RetryWhileBusy(
+            host_, [&] { return inner_.VMXEndGroup(handle, true, isam::Durability::AtFlush); });
     } catch (...) {
         // The wait was given up: nothing of the group is stored.
         inner_.VMXEndGroup(handle, false);
@@ -218,8 +217,7 @@ QStringList RequestEngine::FileSetFiles(const QString& name) { return inner_.Fil
 
 // --- Batch lines --------------------------------------------------------------------------------
 
-bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& skip,
-                    QString& error) {
+bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& skip, QString& error) {
     skip = line.trimmed().isEmpty() || line.startsWith(u'#');
     if (skip) return true;
     // The item ends at the first tab or blank; everything after that one character is the
@@ -228,8 +226,9 @@ bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& ski
     while (end < line.size() && line[end] != u'\t' && line[end] != u' ') ++end;
     const QString name = line.left(end);
     if (!DdeItemFromName(name, item)) {
-        error = QStringLiteral("\"%1\" is not an item: a line starts with ADDE, TDDE, PDDE or "
-                               "SearchDDE, then a tab or a blank, then the request.")
+        error = QStringLiteral(
+                    "\"%1\" is not an item: a line starts with ADDE, TDDE, PDDE or "
+                    "SearchDDE, then a tab or a blank, then the request.")
                     .arg(name.left(40));
         return false;
     }

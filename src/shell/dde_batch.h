@@ -102,8 +102,7 @@ class RequestEngine : public isam::Engine {
 
 // The item and request of one batch line. False, with the reason in `error`, for a line that
 // names no item; `skip` is set for a blank line or a "#" comment.
-bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& skip,
-                    QString& error);
+bool ParseBatchLine(const QString& line, DdeItem& item, QString& text, bool& skip, QString& error);
 
 // The refusal of a request longer than kMaxRequestLength.
 QString RequestTooLongMessage();

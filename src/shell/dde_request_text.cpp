@@ -59,8 +59,9 @@ QString SplitRequest(const QString& text, const char* item, int count,
     // Text after the last bar would be dropped; when it is the write mode, "only when free"
     // silently became "replace". A line end after it is no field and is let through.
     if (const QString tail = text.mid(text.lastIndexOf(u'|') + 1); !tail.trimmed().isEmpty()) {
-        return QStringLiteral("The request ends with %1 after its last \"|\": every field must "
-                              "end with \"|\", the last one too.")
+        return QStringLiteral(
+                   "The request ends with %1 after its last \"|\": every field must "
+                   "end with \"|\", the last one too.")
             .arg(Quoted(tail));
     }
     fields = SplitTransferText(text);

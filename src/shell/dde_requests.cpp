@@ -159,8 +159,8 @@ DdeOutcome DdeRequests::AddAppointment(const QString& text) {
     const ApptRecord& r = request.record;
     const QString message = r.Type == ApptType::DayTitle
                                 ? QStringLiteral("You already have a DayTitle on: ") + r.Date
-                                : QStringLiteral("You already have an appointment on: ") +
-                                      r.Date + QStringLiteral(" at ") + r.Start_Time;
+                                : QStringLiteral("You already have an appointment on: ") + r.Date +
+                                      QStringLiteral(" at ") + r.Start_Time;
     if (request.writeMode == isam::put::InsertOnly &&
         IsTimeSlotTaken(files_, request.first, request.start)) {
         files_.host.Message(message, MsgStyle::Information);

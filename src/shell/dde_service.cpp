@@ -61,9 +61,9 @@ bool DdeService::Register(const QDBusConnection& connection, const QString& serv
         return fail(QStringLiteral("Not connected to the session bus: ") +
                     bus.lastError().message());
     }
-    if (!bus.registerObject(QString::fromLatin1(kDdeObjectPath), this,
-                            QDBusConnection::ExportAllProperties |
-                                QDBusConnection::ExportScriptableSlots)) {
+    if (!bus.registerObject(
+            QString::fromLatin1(kDdeObjectPath), this,
+            QDBusConnection::ExportAllProperties | QDBusConnection::ExportScriptableSlots)) {
         return fail(QStringLiteral("The object path / is taken on this connection."));
     }
     if (!bus.registerService(serviceName)) {

@@ -91,9 +91,8 @@ class BookRows {
     // Lists the first rows of the book; the engine's code.
     int Open() {
         QStringList keys;
-        const Walked walked = Walk(kBefore, {}, kFirstRows - 1, [&](int, const QString& key) {
-            keys.append(key);
-        });
+        const Walked walked =
+            Walk(kBefore, {}, kFirstRows - 1, [&](int, const QString& key) { keys.append(key); });
         if (walked == Walked::Failed) return error_;
         listed_ = int(keys.size());
         if (listed_ < kFirstRows) total_ = listed_;
@@ -579,10 +578,9 @@ void PhoneListModel::ReportReadError() const {
 
 int PhoneListModel::LowerBound(const QString& key) const {
     const QByteArray folded = isam::FoldKey(key);
-    const auto it = std::lower_bound(keys_.cbegin(), keys_.cend(), folded,
-                                     [](const QString& line, const QByteArray& wanted) {
-                                         return isam::FoldKey(line) < wanted;
-                                     });
+    const auto it = std::lower_bound(
+        keys_.cbegin(), keys_.cend(), folded,
+        [](const QString& line, const QByteArray& wanted) { return isam::FoldKey(line) < wanted; });
     return int(it - keys_.cbegin());
 }
 

@@ -1,5 +1,6 @@
 #include "shell/phone_pane.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDrag>
 #include <QEvent>
@@ -8,13 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractItemView>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QScrollBar>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -268,9 +268,7 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     // Rows are read as they are drawn: a failed read is told once the drawing is over.
     connect(
         model_, &PhoneListModel::readFailed, this,
-        [this](int code) {
-            state_.files.host.Message(DbErrorText(code), MsgStyle::Information);
-        },
+        [this](int code) { state_.files.host.Message(DbErrorText(code), MsgStyle::Information); },
         Qt::QueuedConnection);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {

@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
         if (c == code::Ok) c = engine->VMXOpen(name, 0, Read_Write_Exclusive, h);
         QList<PutItem> items;
         for (int i = 0; i < std::atoi(argv[3]); ++i)
-            items.push_back({"k" + QString::number(i), {"record " + QString::number(i)}, put::Write});
+            items.push_back(
+                {"k" + QString::number(i), {"record " + QString::number(i)}, put::Write});
         QList<int> codes;
         if (c == code::Ok) c = engine->VMXPutMany(h, items, codes);
         if (c == code::Ok) c = engine->VMXClose(h);
@@ -187,15 +188,15 @@ int main(int argc, char** argv) {
             }
         }
         auto say = [](const char* step, int c) {
-            std::cout << step << " " << c << " " << LastFailureDetail(c).toStdString()
-                      << std::endl;
+            std::cout << step << " " << c << " " << LastFailureDetail(c).toStdString() << std::endl;
         };
         int c = engine->VMXOpen(name, 0, std::atoi(argv[3]), h);
         say("open", c);
         if (c != code::Ok) return 0;
         QString ik, pk;
         Fields record;
-        say("get", engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[4]), ik, pk, record));
+        say("get",
+            engine->VMXGet(h, 0, op::Exact, QString::fromLocal8Bit(argv[4]), ik, pk, record));
         say("put", engine->VMXPut(h, "new", {"new"}, put::Write));
         return 0;
     }

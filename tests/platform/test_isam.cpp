@@ -256,7 +256,7 @@ TEST_P(EngineTest, KeysAreOneKeyOnlyWhenTheyDifferInLetterCaseAlone) {
         {"ſ", "S", true},         // long s
         {"σοφός", "ΣΟΦΌΣ", true},
         {"ς", "σ", true},  // final and medial sigma
-        {"ǅ", "ǆ", true},   // title case
+        {"ǅ", "ǆ", true},  // title case
         {"ﬀ", "FF", false},
         {"\U00010428x", "\U00010400X", true},  // beyond the basic plane, as surrogate pairs
     };
@@ -267,7 +267,8 @@ TEST_P(EngineTest, KeysAreOneKeyOnlyWhenTheyDifferInLetterCaseAlone) {
         // The second spelling as a key, and as the linked name of a secondary index.
         Handle h = CreateOpen("keys" + QString::number(++n), "$X$");
         ASSERT_EQ(Put(h, a, {"first", a}), code::Ok);
-        EXPECT_EQ(Put(h, b, {"second", b}, put::InsertOnly), c.sameKey ? code::Duplicate : code::Ok);
+        EXPECT_EQ(Put(h, b, {"second", b}, put::InsertOnly),
+                  c.sameKey ? code::Duplicate : code::Ok);
         EXPECT_EQ(Get(h, 0, op::Exact, b).key, c.sameKey ? a : b);
         if (!c.sameKey) {
             ASSERT_EQ(Put(h, b, {"replaced", b}), code::Ok);
@@ -912,11 +913,12 @@ TEST_P(EngineTest, SetsKeyedTheOldWayAreRekeyedWhenOpenedAlone) {
     engine->VMXClose(opened.back());
     opened.clear();
     const QString db = Name("old.isd");
-    ExecRaw(db, "UPDATE isam_info SET value = '1' WHERE name = 'schema';"
-                "INSERT INTO records(ukey, key, f1, f2, x2) VALUES"
-                " ('STRAUSS, ANNA', 'Strauß, Anna', 'anna', 'Strauß, Anna', 'STRAUSS, ANNA'),"
-                " ('ILDIZ', 'ıldız', 'star', 'ıldız', 'ILDIZ'),"
-                " ('IRIS', 'Iris', 'iris', 'Iris', 'IRIS')");
+    ExecRaw(db,
+            "UPDATE isam_info SET value = '1' WHERE name = 'schema';"
+            "INSERT INTO records(ukey, key, f1, f2, x2) VALUES"
+            " ('STRAUSS, ANNA', 'Strauß, Anna', 'anna', 'Strauß, Anna', 'STRAUSS, ANNA'),"
+            " ('ILDIZ', 'ıldız', 'star', 'ıldız', 'ILDIZ'),"
+            " ('IRIS', 'Iris', 'iris', 'Iris', 'IRIS')");
     auto schema = [&] { return QueryRaw(db, "SELECT value FROM isam_info WHERE name = 'schema'"); };
 
     // Read-only, and while another program has it open, the set is read as it was written.
@@ -968,7 +970,9 @@ TEST_P(EngineTest, OnlyRegularFilesAreOpenedAndNothingIsCreatedThroughALink) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(Name(file)).constData(), 0600), 0);
     };
     const auto link = [&](const QString& to, const QString& file) {
-        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(Name(file)).constData()), 0);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(Name(file)).constData()),
+            0);
     };
     const Case cases[] = {
         {"a named pipe", [&](const QString& b) { fifo(b + ".isd"); }, code::OpenFailed,
@@ -1008,8 +1012,8 @@ TEST_P(EngineTest, OnlyRegularFilesAreOpenedAndNothingIsCreatedThroughALink) {
         // A reader of a pipe can wait forever: the open runs aside and is left behind if so.
         std::packaged_task<std::pair<int, QString>()> task(
             [create = GetParam().create, name = Name(base),
-             mode = QByteArray(c.what).contains("read-only") ? Read_Only_Shared
-                                                              : Read_Write_Shared] {
+             mode =
+                 QByteArray(c.what).contains("read-only") ? Read_Only_Shared : Read_Write_Shared] {
                 auto own = create();
                 Handle h = kNoHandle;
                 const int code = own->VMXOpen(name, 0, mode, h);
@@ -1059,8 +1063,7 @@ TEST_P(EngineTest, ReadOnlyMediaAreReadAndFailuresNameFileAndCause) {
                                 QString("mount -t tmpfs -o size=1m tmpfs '%1' && P='%2' && %3")
                                     .arg(mount, peer, steps)});
         shell.waitForFinished(60000);
-        return QString::fromLocal8Bit(shell.readAllStandardOutput() +
-                                      shell.readAllStandardError());
+        return QString::fromLocal8Bit(shell.readAllStandardOutput() + shell.readAllStandardError());
     };
     const QString set = mount + "/appt";
     const QString readOnly =
@@ -1076,7 +1079,8 @@ TEST_P(EngineTest, ReadOnlyMediaAreReadAndFailuresNameFileAndCause) {
                   .arg(db)
                   .toStdString());
     const QString full = run(QString("$P make '%1' 300 && $P fill-then-try '%1' 3 k7").arg(set));
-    EXPECT_EQ(full.toStdString(), QString("0\nopen 11 %1: the disk is full.\n").arg(db).toStdString());
+    EXPECT_EQ(full.toStdString(),
+              QString("0\nopen 11 %1: the disk is full.\n").arg(db).toStdString());
 }
 
 // A header that does not fit its file is found at open, before anything is written.
@@ -1212,7 +1216,8 @@ TEST_P(EngineTest, ACheckInSlicesToleratesWritesBetweenThem) {
     QList<PutItem> items;
     for (int i = 0; i < 6000; ++i)
         items.push_back({QString("k%1").arg(i, 5, 10, QChar('0')),
-                         {i, QString("ix%1").arg(i % 97), QString(i % 13, u'é')}, put::Write});
+                         {i, QString("ix%1").arg(i % 97), QString(i % 13, u'é')},
+                         put::Write});
     QList<int> codes;
     ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
     bool done = false;
@@ -1238,14 +1243,15 @@ TEST_P(EngineTest, ACheckInSlicesToleratesWritesBetweenThem) {
 // row it would take, whatever its letter case; a row's key is the stored spelling.
 TEST_P(EngineTest, ReadsByPositionFollowTheKeyOrder) {
     Handle h = CreateOpen("position", "$");
-    for (const char* k : {"delta", "Alpha", "charlie", "Bravo", "echo"}) ASSERT_EQ(Put(h, k, {k}), 0);
+    for (const char* k : {"delta", "Alpha", "charlie", "Bravo", "echo"})
+        ASSERT_EQ(Put(h, k, {k}), 0);
     const QStringList book = Scan(h);
     ASSERT_EQ(book, QStringList({"Alpha", "Bravo", "charlie", "delta", "echo"}));
     struct Case {
         const char* key;
         qint64 below;
     };
-    const Case cases[] = {{"", 0},      {"alpha", 0}, {"ALPHA", 0}, {"alphabet", 1},
+    const Case cases[] = {{"", 0},        {"alpha", 0}, {"ALPHA", 0}, {"alphabet", 1},
                           {"CHARLIE", 2}, {"d", 3},     {"echo", 4},  {"zulu", 5}};
     for (const Case& c : cases) {
         qint64 below = -1;
@@ -1341,21 +1347,36 @@ TEST_P(EngineTest, InAGroupARefusedWriteUndoesOnlyItself) {
     };
     QList<int> codes;
     const Case cases[] = {
-        {"a put", [&] { return Put(h, "new", {"n", "ix"}); }, code::Ok},
-        {"insert-only of an existing key", [&] { return Put(h, "OLD", {"lost", "j"}, put::InsertOnly); },
+        {"a put",
+         [&] {
+             return Put(h, "new", {"n", "ix"});
+         },
+         code::Ok},
+        {"insert-only of an existing key",
+         [&] {
+             return Put(h, "OLD", {"lost", "j"}, put::InsertOnly);
+         },
          code::Duplicate},
-        {"replace-only of a missing key", [&] { return Put(h, "none", {"x", ""}, put::ReplaceOnly); },
+        {"replace-only of a missing key",
+         [&] {
+             return Put(h, "none", {"x", ""}, put::ReplaceOnly);
+         },
          code::NoRecord},
         {"a delete of a missing key", [&] { return engine->VMXDelete(h, "none"); }, code::NoRecord},
         {"a wrong field count", [&] { return Put(h, "short", {"x"}); }, code::InvalidKey},
         {"a batch with one refused item",
          [&] {
              const int c = engine->VMXPutMany(
-                 h, {{"b1", {"b", ""}, put::Write}, {"new", {"again", ""}, put::InsertOnly}}, codes);
+                 h, {{"b1", {"b", ""}, put::Write}, {"new", {"again", ""}, put::InsertOnly}},
+                 codes);
              return c == code::Ok && codes == QList<int>({0, 2}) ? c : -1;
          },
          code::Ok},
-        {"a put after the refusals", [&] { return Put(h, "last", {"l", ""}); }, code::Ok},
+        {"a put after the refusals",
+         [&] {
+             return Put(h, "last", {"l", ""});
+         },
+         code::Ok},
     };
     for (const Case& c : cases) EXPECT_EQ(c.write(), c.code) << c.what;
     ASSERT_EQ(engine->VMXEndGroup(h, true), code::Ok);

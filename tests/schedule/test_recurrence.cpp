@@ -389,9 +389,9 @@ TEST_F(SeriesTest, DeletingASeries) {
     r = DeleteAppointmentSeries(files, buffer, Repeat::EveryDay, 0, D(1996, 1, 2), D(1996, 1, 4),
                                 QTime(9, 0));
     EXPECT_EQ(r.written, 1);
-    EXPECT_EQ(host.MessageTexts(),
-              QStringList({GroupDeleteQuestion(1, "appointment", "appointments"),
-                           "Schedule Conflict"}));
+    EXPECT_EQ(
+        host.MessageTexts(),
+        QStringList({GroupDeleteQuestion(1, "appointment", "appointments"), "Schedule Conflict"}));
     EXPECT_EQ(StoredDates(), QList<QDate>({D(1996, 1, 1), D(1996, 1, 3), D(1996, 1, 3)}));
     host.ClearRecords();
 
@@ -430,16 +430,16 @@ TEST_F(SeriesTest, GroupDeleteLeavesAnAppointmentThatTookASlotOfTheSeries) {
     ApptRecord standup = Meeting(D(2026, 12, 23), QTime(9, 15));
     standup.Description = "Weekly standup";
     const SeriesResult saved =
-        SaveAppointmentSeries(files, standup, Repeat::EveryWeek, 0, D(2026, 12, 23),
-                              D(2027, 1, 27), QTime(9, 15), isam::put::InsertOnly);
+        SaveAppointmentSeries(files, standup, Repeat::EveryWeek, 0, D(2026, 12, 23), D(2027, 1, 27),
+                              QTime(9, 15), isam::put::InsertOnly);
     ASSERT_EQ(saved.conflicts, QList<QDate>{D(2027, 1, 6)});
     ASSERT_EQ(RecordCount(files.appt), 6);
     host.ClearRecords();
 
     // The question counts what will go, and No keeps everything.
     host.QueueAnswer(Answer::No);
-    SeriesResult r = DeleteAppointmentSeries(files, standup, Repeat::EveryWeek, 0,
-                                             D(2026, 12, 23), D(2027, 1, 27), QTime(9, 15));
+    SeriesResult r = DeleteAppointmentSeries(files, standup, Repeat::EveryWeek, 0, D(2026, 12, 23),
+                                             D(2027, 1, 27), QTime(9, 15));
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(host.MessageTexts(),
               QStringList{"You are attempting a Group Delete!\r\n5 appointments will be "
@@ -468,16 +468,20 @@ TEST(OccurrenceTest, SameDescriptionAndEndTimeMakeAnOccurrence) {
         bool occurrence;
     };
     // The series: "Standup" ending 10:15 AM.
+    // "10:15:00" is the end written under the other clock style; keys ignore letter case,
+    // descriptions do not.
+    // clang-format off
     const Case cases[] = {
         {"Standup", "10:15 AM", true},
-        {"Standup", "10:15:00", true},  // written under the other clock style
+        {"Standup", "10:15:00", true},
         {"Standup", "10:15am", true},
         {"Standup", "10:16 AM", false},
         {"Standup", "", false},
-        {"standup", "10:15 AM", false},  // keys ignore letter case, descriptions do not
+        {"standup", "10:15 AM", false},
         {"Standup ", "10:15 AM", false},
         {"Dentist", "10:15 AM", false},
     };
+    // clang-format on
     ApptRecord series;
     series.Description = "Standup";
     series.End_Time = "10:15 AM";
@@ -539,7 +543,8 @@ TEST_F(SeriesTest, ToDoSeriesWriteAndDelete) {
     opened.Date = "February 29, 1996";
     r = DeleteToDoSeries(files, opened, Repeat::LastDate, 0, D(1996, 2, 29), D(1996, 3, 31));
     EXPECT_EQ(r.written, 2);
-    EXPECT_EQ(host.MessageTexts(), QStringList{GroupDeleteQuestion(2, "to-do item", "to-do items")});
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{GroupDeleteQuestion(2, "to-do item", "to-do items")});
     EXPECT_EQ(RecordCount(files.todo), 2);
     EXPECT_FALSE(HasTodo(existing));
     host.ClearRecords();
@@ -569,7 +574,8 @@ TEST_F(SeriesTest, ToDoGroupDeleteLeavesAnItemTypedDifferently) {
     const SeriesResult r =
         DeleteToDoSeries(files, todo, Repeat::EveryWeek, 0, D(1996, 1, 1), D(1996, 1, 22));
     EXPECT_EQ(r.written, 3);
-    EXPECT_EQ(host.MessageTexts(), QStringList{GroupDeleteQuestion(3, "to-do item", "to-do items")});
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{GroupDeleteQuestion(3, "to-do item", "to-do items")});
     EXPECT_EQ(RecordCount(files.todo), 1);
     EXPECT_TRUE(HasTodo(shoutedKey));
 }
@@ -610,8 +616,8 @@ TEST_F(SeriesTest, ARefusedFirstRecordStoresNothingOfTheSeries) {
     TodoRecord mine = todo;
     mine.Notes = "mine";
     WriteTodo(mine);
-    SeriesResult r = SaveToDoSeries(files, todo, Repeat::EveryDay, 0, D(1996, 1, 1),
-                                    D(1996, 1, 5), isam::put::InsertOnly);
+    SeriesResult r = SaveToDoSeries(files, todo, Repeat::EveryDay, 0, D(1996, 1, 1), D(1996, 1, 5),
+                                    isam::put::InsertOnly);
     EXPECT_EQ(r.firstCode, isam::code::Duplicate);
     EXPECT_EQ(r.written, 0);
     EXPECT_EQ(RecordCount(files.todo), 1);

@@ -218,9 +218,10 @@ TEST_F(ToDoDialogTest, GroupDelete) {
     };
     host.QueueAnswer(Answer::No);
     EXPECT_EQ(EditItem(keys[0], script), -1);
-    EXPECT_EQ(host.MessageTexts(), QStringList{"You are attempting a Group Delete!\r\n3 to-do items "
-                                               "will be deleted.\r\nAre You Sure this is what "
-                                               "you want to do? "});
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{"You are attempting a Group Delete!\r\n3 to-do items "
+                          "will be deleted.\r\nAre You Sure this is what "
+                          "you want to do? "});
     EXPECT_EQ(RecordCount(files.todo), 3);
     host.QueueAnswer(Answer::Yes);
     EXPECT_EQ(EditItem(keys[0], script), QDialog::Accepted);

@@ -117,8 +117,9 @@ class DdeBatchTest : public test::CalendarSetTest {
         report.result = [this](qint64 line, const QString& result) {
             results << QStringLiteral("%1: %2").arg(line).arg(result);
         };
-        DdeBatch batch([this](DdeItem item, const QString& text) { return requests.Run(item, text); },
-                       [this] { return request.Sync(); }, commitEvery, report);
+        DdeBatch batch(
+            [this](DdeItem item, const QString& text) { return requests.Run(item, text); },
+            [this] { return request.Sync(); }, commitEvery, report);
         batch.TrackGroups(&request);
         return batch;
     }
@@ -173,8 +174,9 @@ TEST_F(DdeBatchTest, EveryLineIsCarriedOutAndRefusalsAreReportedByLine) {
     EXPECT_TRUE(refusals[1].startsWith("5: There is already a listing named \"Acme\""))
         << refusals[1].toStdString();
     EXPECT_TRUE(refusals[2].startsWith("8: \"NOPE\" is not an item")) << refusals[2].toStdString();
-    EXPECT_EQ(results, (QStringList{"6: |January 05, 1996\r\n|January 06, 1996\r\n|January 07, 1996\r\n",
-                                    "9: |Acme\r\n"}));
+    EXPECT_EQ(results,
+              (QStringList{"6: |January 05, 1996\r\n|January 06, 1996\r\n|January 07, 1996\r\n",
+                           "9: |Acme\r\n"}));
     EXPECT_EQ(RecordCount(files.appt), 3);
     EXPECT_EQ(RecordCount(files.todo), 1);
     EXPECT_EQ(RecordCount(files.phone), 1);
@@ -222,7 +224,8 @@ TEST_F(DdeBatchTest, ACommitThatFailsReportsTheLinesOfItsGroupAsNotStored) {
     EXPECT_EQ(taken, 3) << "stopped at the failed commit";
     EXPECT_EQ(batch.FailedCode(), code::DiskFull);
     ASSERT_EQ(refusals.size(), 2) << refusals.join('\n').toStdString();
-    EXPECT_TRUE(refusals[0].startsWith("3: You already have an appointment")) << refusals[0].toStdString();
+    EXPECT_TRUE(refusals[0].startsWith("3: You already have an appointment"))
+        << refusals[0].toStdString();
     EXPECT_EQ(refusals[1], "1: " + UndoneMessage(code::DiskFull));
     EXPECT_TRUE(refusals[1].contains("Not Enough Disk Space")) << refusals[1].toStdString();
     EXPECT_EQ(batch.Done(), 1);

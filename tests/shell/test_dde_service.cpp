@@ -93,8 +93,7 @@ class DdeServiceTest : public test::CalendarSetTest {
     // Runs a program on the test's bus while this process keeps serving it. `input` goes to
     // its standard input, then after `pauseMs` `later` does, as from a slow pipe.
     ProcessResult Run(const QString& program, const QStringList& arguments,
-                      const QByteArray& input = {}, const QByteArray& later = {},
-                      int pauseMs = 0) {
+                      const QByteArray& input = {}, const QByteArray& later = {}, int pauseMs = 0) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
@@ -339,8 +338,7 @@ TEST_F(CliTest, AStandardInputThatComesSlowlyIsReadToItsEnd) {
     EXPECT_EQ(stored.Description, "Board meeting");
 
     // A batch line split by the pause is one line too.
-    run = Cli({"--data-dir", set, "--batch", "-"}, "TDDE\t2031-05-06|Call", " Bob|A||||||\n",
-              500);
+    run = Cli({"--data-dir", set, "--batch", "-"}, "TDDE\t2031-05-06|Call", " Bob|A||||||\n", 500);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     TodoRecord todo;
     EXPECT_EQ(ReadToDo(files, "A - Call Bob\tMay 06, 2031", todo), isam::code::Ok);
@@ -378,7 +376,8 @@ TEST_F(CliTest, EachClientGetsTheAnswerToItsOwnRequest) {
             QObject::connect(service.get(), &DdeService::requestDone, [&] {
                 if (otherReply) return;
                 otherReply = DdeReply{};
-                *otherReply = SendDdeRequest(other, DdeServiceName(), DdeItem::ADDE, c.other, 20000);
+                *otherReply =
+                    SendDdeRequest(other, DdeServiceName(), DdeItem::ADDE, c.other, 20000);
             });
         const ProcessResult run = Cli({"ADDE", c.mine});
         QObject::disconnect(hook);
@@ -395,8 +394,7 @@ TEST_F(CliTest, EachClientGetsTheAnswerToItsOwnRequest) {
 TEST_F(CliTest, AWriteLockOfAnotherProgramIsWaitedForAndGivenUp) {
     service->Unregister();
     QProcess holder;
-    holder.start(PeerPath(),
-                 {"hold-write", dir.path() + "/appt"});
+    holder.start(PeerPath(), {"hold-write", dir.path() + "/appt"});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_TRUE(holder.readLine().startsWith("ready"));
     const QString request = "1|1/5/96|9:00 AM||Waiting|||||||1|";
@@ -444,8 +442,7 @@ TEST_F(CliTest, ABatchCarriesOutOneRequestALine) {
     out.write(lines);
     out.close();
     service->Unregister();
-    ProcessResult run =
-        Cli({"--data-dir", dir.path(), "--batch", file, "--commit-every", "2"});
+    ProcessResult run = Cli({"--data-dir", dir.path(), "--batch", file, "--commit-every", "2"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(
         "line 4: You already have an appointment on: January 05, 1996 at 09:00 AM"))

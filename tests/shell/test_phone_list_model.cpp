@@ -51,8 +51,8 @@ class CountingEngine : public test::ForwardingEngine {
 
 // Names of many shapes: letter cases, accents, digits, other scripts.
 QStringList Names(int count, std::mt19937& rng) {
-    const QStringList first = {"Anna", "bert", "CLARA", "Dörte", "émile", "Fritz", "Gül",
-                               "hans", "Ilse", "Jürgen", "Ωmega", "Zoë", "straße", "Strauss"};
+    const QStringList first = {"Anna", "bert", "CLARA",  "Dörte", "émile", "Fritz",  "Gül",
+                               "hans", "Ilse", "Jürgen", "Ωmega", "Zoë",   "straße", "Strauss"};
     QStringList names;
     for (int i = 0; i < count; ++i)
         names << QString("%1 %2 %3").arg(first[rng() % first.size()]).arg(rng() % 100000).arg(i);

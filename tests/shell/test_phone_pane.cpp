@@ -2,19 +2,19 @@
 // real telephone books in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -122,8 +122,8 @@ class PhonePaneTest : public test::CalendarSetTest {
         QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
                           modifiers);
         QApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                            Qt::NoButton, modifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            modifiers);
         QApplication::sendEvent(viewport, &release);
     }
 
@@ -702,8 +702,8 @@ TEST_F(LongBookTest, KeysAndClicksMoveTheSelectionAsInAnyList) {
         int expected;  // -1: a page further down, the line in view
     };
     const Case cases[] = {
-        {Qt::Key_Down, 4}, {Qt::Key_Up, 3}, {Qt::Key_PageDown, -1}, {Qt::Key_Home, 0},
-        {Qt::Key_End, kCount - 1},
+        {Qt::Key_Down, 4}, {Qt::Key_Up, 3},           {Qt::Key_PageDown, -1},
+        {Qt::Key_Home, 0}, {Qt::Key_End, kCount - 1},
     };
     for (const Case& c : cases) {
         const int before = pane->CurrentListing();

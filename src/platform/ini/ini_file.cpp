@@ -234,9 +234,7 @@ QByteArray IniFile::toBytes() const {
     return content;
 }
 
-bool IniFile::save(const QString& path) const {
-    return WriteFileAtomically(path, toBytes());
-}
+bool IniFile::save(const QString& path) const { return WriteFileAtomically(path, toBytes()); }
 
 std::optional<QString> ReadIniValue(const QString& path, const QString& section,
                                     const QString& key) {

@@ -26,8 +26,10 @@ int RecordFailure(int c, const QString& file, const QString& cause) {
     LastFailure& last = Last();
     last.code = c;
     // Success leaves no words: it is how a caller forgets an earlier failure's.
-    if (c == code::Ok) last.text.clear();
-    else last.text = file.isEmpty() ? cause + u'.' : file + QStringLiteral(": ") + cause + u'.';
+    if (c == code::Ok)
+        last.text.clear();
+    else
+        last.text = file.isEmpty() ? cause + u'.' : file + QStringLiteral(": ") + cause + u'.';
     return c;
 }
 

@@ -80,8 +80,9 @@ QString DanglingCause(const QByteArray& path) {
     char target[4096];
     const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
     const QString to = n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
-    return QStringLiteral("it is a symbolic link to \"%1\", which does not exist (is its disk "
-                          "mounted?)")
+    return QStringLiteral(
+               "it is a symbolic link to \"%1\", which does not exist (is its disk "
+               "mounted?)")
         .arg(to);
 }
 

@@ -39,8 +39,8 @@ namespace {
 constexpr int kSchemaVersion = 2;
 constexpr int kFirstSimpleFoldingSchema = 2;
 
-const QString kDamagedCause = QStringLiteral(
-    "the file is damaged; restore it from a backup (File > Restore Data)");
+const QString kDamagedCause =
+    QStringLiteral("the file is damaged; restore it from a backup (File > Restore Data)");
 const QString kForeignCause = QStringLiteral("it is not a data file of Oravel");
 
 // Read-ahead: a walk fetches the rows it is about to read in batches. A batch is dropped when
@@ -487,8 +487,7 @@ class OpenSet {
     }
     int MarkDamaged(const QString& cause = kDamagedCause) {
         damaged = true;
-        if (DamagedFiles().Add(file))
-            g_damageStamp.fetch_add(1, std::memory_order_relaxed);
+        if (DamagedFiles().Add(file)) g_damageStamp.fetch_add(1, std::memory_order_relaxed);
         return RecordFailure(code::Damaged, path, cause);
     }
 
@@ -505,8 +504,9 @@ class OpenSet {
                 return MarkDamaged();
             case code::ReadOnly:
                 return RecordFailure(c, path,
-                                     readOnlyCause.isEmpty() ? QStringLiteral("it cannot be written")
-                                                             : readOnlyCause);
+                                     readOnlyCause.isEmpty()
+                                         ? QStringLiteral("it cannot be written")
+                                         : readOnlyCause);
             case code::DiskFull:
                 return RecordFailure(c, path, ErrnoCause(ENOSPC));
             default: {
@@ -823,9 +823,10 @@ class SqliteEngine : public Engine {
             QFile::remove(scratch);
             QFile::remove(scratch + "-journal");
             const QString why = WhyNotWritable(paths.database).directory;
-            return RecordFailure(result, paths.database, err ? ErrnoCause(err)
-                                                         : !why.isEmpty() ? why
-                                                                          : ErrnoCause(0));
+            return RecordFailure(result, paths.database,
+                                 err              ? ErrnoCause(err)
+                                 : !why.isEmpty() ? why
+                                                  : ErrnoCause(0));
         }
         // Never over anything that appeared meanwhile, a link included.
         if (!RenameNoReplace(scratch, paths.database)) {
@@ -891,7 +892,7 @@ class SqliteEngine : public Engine {
             return RecordFailure(code::Damaged, set->path,
                                  QStringLiteral("it was written by a newer version of Oravel"));
         set->folding = schema.toLongLong() >= kFirstSimpleFoldingSchema ? KeyFolding::Simple
-                                                                         : KeyFolding::Full;
+                                                                        : KeyFolding::Full;
         if (int c = CheckShape(*set); c != code::Ok) return c;
         if (int c = ChooseJournal(*set, paths); c != code::Ok) return c;
         if (set->folding == KeyFolding::Full && set->readOnlyCause.isEmpty()) {
@@ -1135,8 +1136,7 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         int rc = SQLITE_OK;
-        sqlite3_stmt* s =
-            set->Statement(-5, "SELECT count(*) FROM records WHERE ukey < ?1", rc);
+        sqlite3_stmt* s = set->Statement(-5, "SELECT count(*) FROM records WHERE ukey < ?1", rc);
         if (!s) return set->Fail(rc);
         const QByteArray ukey = set->SearchKey(0, key);
         Use use(s);
@@ -1420,8 +1420,7 @@ class SqliteEngine : public Engine {
             // of this same program, never held against a file another version wrote.
             const QByteArray key = ColumnBytes(s, 1);
             const QByteArray ukey = ColumnBytes(s, 2);
-            if (IsAscii(key) && FoldKey(QString::fromLatin1(key)) != ukey)
-                return set.MarkDamaged();
+            if (IsAscii(key) && FoldKey(QString::fromLatin1(key)) != ukey) return set.MarkDamaged();
             k.expected[0] += EntryHash(ukey, {}, rowid);
             for (size_t i = 1; i < order.size(); ++i) {
                 const QByteArray value = ColumnBytes(s, fieldCol + order[i] - 1);
@@ -1625,8 +1624,7 @@ class SqliteEngine : public Engine {
         sqlite3_close_v2(set.db);
         set.db = nullptr;
         rc = sqlite3_open_v2((uri + "?immutable=1").constData(), &set.db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                             nullptr);
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) return OpenFailure(set, rc);
         sqlite3_extended_result_codes(set.db, 1);
         return code::Ok;
@@ -1635,8 +1633,9 @@ class SqliteEngine : public Engine {
     // The record-format string and the schema version in the set's isam_info.
     static int ReadInfo(OpenSet& set, QByteArray& format, QByteArray& schema) {
         Stmt s;
-        int rc = s.Prepare(set.db, "SELECT name, value FROM isam_info WHERE name IN ('format', "
-                                   "'schema')");
+        int rc = s.Prepare(set.db,
+                           "SELECT name, value FROM isam_info WHERE name IN ('format', "
+                           "'schema')");
         if (rc != SQLITE_OK) return OpenFailure(set, rc);
         bool any = false;
         while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -1737,7 +1736,8 @@ class SqliteEngine : public Engine {
             for (int j = 0; j < indexed.size(); ++j) {
                 QString value = ColumnString(read.get(), 2 + j);
                 const FieldFormat& f = set.fields[indexed[j] - 1];
-                if (f.type == FieldFormat::FixedText) value = value.leftJustified(f.width, u' ', true);
+                if (f.type == FieldFormat::FixedText)
+                    value = value.leftJustified(f.width, u' ', true);
                 texts << set.IndexKey(indexed[j], value);
             }
             for (int j = 0; j < texts.size(); ++j) BindText(write.get(), j + 1, texts[j]);
