@@ -283,7 +283,9 @@ QString ParseApptRequest(const QString& text, const DdeParseOptions& options, Ap
         return e;
     if (QString e = ReadWriteMode(f[11], 12, out.writeMode); !e.isEmpty()) return e;
     r.Categories = NoCategories();
-    r.Alarm_Time = ApptAlarmKey(r);
+    // The key from the day and time just read, as ApptAlarmKey would get it back from the
+    // stored texts: reading those texts again cost more than the rest of the request.
+    r.Alarm_Time = AlarmKey(TextValue(DateTimeKey(out.first, out.start)), r.Lead_Time);
     return {};
 }
 

@@ -57,6 +57,29 @@ TEST(DdeRequestText, AppointmentFieldsBecomeTheRecordAndItsSeries) {
     EXPECT_EQ(request.writeMode, 1);
 }
 
+// A request's alarm key is the one the stored record gives, whichever clock style, lead time or
+// day it has: the alarm minute finds records by it.
+TEST(DdeRequestText, TheAlarmKeyIsTheStoredRecordsOwn) {
+    const struct {
+        const char* request;
+        int timeStyle;
+    } cases[] = {
+        {"1|1/5/96|10:10||x||||00:15|||1|", 0},
+        {"1|1/5/96|10:10:59||x||||||||", 1},
+        {"1|1/5/96|10:10:59||x||||||||", 0},
+        {"1|1/5/96|12:05 AM||x||||01:00|||1|", 0},
+        {"2|2/29/2000|3:00 PM||title||||00:30||||", 0},
+        {"1|12/31/9999|11:59 PM||x||||23:59|||", 0},
+        {"1|1/1/1900|0:00||x||||00:00||||", 1},
+    };
+    for (const auto& c : cases) {
+        ApptRequest request;
+        ASSERT_EQ(ParseApptRequest(c.request, Options(c.timeStyle), request), "") << c.request;
+        EXPECT_EQ(request.record.Alarm_Time, ApptAlarmKey(request.record)) << c.request;
+        EXPECT_FALSE(request.record.Alarm_Time.isEmpty()) << c.request;
+    }
+}
+
 TEST(DdeRequestText, DefaultsOfEmptyFields) {
     ApptRequest appt;
     ASSERT_EQ(ParseApptRequest("1|1/5/96|9:00||||||||||", Options(), appt), "");
