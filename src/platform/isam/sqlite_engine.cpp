@@ -174,79 +174,16 @@ class OpenSet {
         return slot->get();
     }
 
-    QByteArray FieldColumns() const {
-        QByteArray cols;
-        for (int i = 1; i <= fields.size(); ++i) cols += ", f" + QByteArray::number(i);
-        return cols;
-    }
+    QByteArray FieldColumns() const { return detail::FieldColumns(fields); }
 
-    // SELECT for one read kind on one index; keys-only selects only what the keys need.
+    // SELECT for one read kind on one index (ReadSql).
     sqlite3_stmt* ReadStatement(int index, Kind kind, bool keysOnly, int& rc) {
-        const int id = (index * kKindCount + kind) * 2 + (keysOnly ? 1 : 0);
+        const int id = ReadStatementId(index, kind, keysOnly);
         if (auto it = statements.find(id); it != statements.end()) {
             rc = SQLITE_OK;
             return it->second->get();
         }
-        const QByteArray n = QByteArray::number(index);
-        const QByteArray x = "x" + n;
-        QByteArray sql = "SELECT key, ukey";
-        if (index > 0) sql += ", " + x;
-        sql += keysOnly ? (index > 0 ? ", f" + n : QByteArray()) : FieldColumns();
-        // An exact index read also tells whether records follow the key's, so the walk of the
-        // key knows how it ends without another read.
-        if (index > 0 && kind == kEqual)
-            sql += ", EXISTS (SELECT 1 FROM records WHERE " + x + " > :a)";
-        sql += " FROM records";
-        const QByteArray asc = index > 0 ? " ORDER BY " + x + ", ukey" : " ORDER BY ukey";
-        const QByteArray desc =
-            index > 0 ? " ORDER BY " + x + " DESC, ukey DESC" : " ORDER BY ukey DESC";
-        const QByteArray pos = index > 0 ? "(" + x + ", ukey)" : "ukey";
-        const QByteArray arg = index > 0 ? "(:a, :b)" : ":a";
-        const QByteArray col = index > 0 ? x : "ukey";
-        switch (kind) {
-            case kFirst:
-                sql += asc;
-                break;
-            case kLast:
-                sql += desc;
-                break;
-            case kAfter:
-                sql += " WHERE " + pos + " > " + arg + asc;
-                break;
-            case kAtLeast:
-                sql += " WHERE " + col + " >= :a" + asc;
-                break;
-            case kBelow:
-                sql += " WHERE " + pos + " < " + arg + desc;
-                break;
-            case kBelowKey:
-                sql += " WHERE " + col + " < :a" + desc;
-                break;
-            case kEqual:
-                sql += " WHERE " + col + " = :a" + asc;
-                break;
-            default:
-                break;
-        }
-        sql += " LIMIT :n";
-        return Statement(id, sql, rc);
-    }
-
-    // Storage classes of the columns a read statement selects (see ReadStatement).
-    QVarLengthArray<char, 64> ColumnTypes(int index, bool keysOnly) const {
-        auto typeOf = [](const FieldFormat& f) {
-            return char(f.type == FieldFormat::Integer  ? SQLITE_INTEGER
-                        : f.type == FieldFormat::Double ? SQLITE_FLOAT
-                                                        : SQLITE_TEXT);
-        };
-        QVarLengthArray<char, 64> types{SQLITE_TEXT, SQLITE_TEXT};
-        if (index > 0) types.push_back(SQLITE_TEXT);
-        if (keysOnly) {
-            if (index > 0) types.push_back(typeOf(fields[index - 1]));
-        } else {
-            for (const FieldFormat& f : fields) types.push_back(typeOf(f));
-        }
-        return types;
+        return Statement(id, ReadSql(fields, index, kind, keysOnly), rc);
     }
 
     // The column that orders a row in an index: ukey, or the index key.
@@ -294,7 +231,7 @@ class OpenSet {
         if (int i = sqlite3_bind_parameter_index(s, ":b")) BindText(s, i, b);
         sqlite3_bind_int(s, sqlite3_bind_parameter_index(s, ":n"), limit);
         rows.Clear(limit);
-        const QVarLengthArray<char, 64> types = ColumnTypes(index, keysOnly);
+        const QVarLengthArray<char, 64> types = ReadColumnTypes(fields, index, keysOnly);
         const bool flagged = sqlite3_column_count(s) > int(types.size());
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             rows.Append(s, types);
@@ -360,23 +297,7 @@ class SqliteEngine : public Engine {
         int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
-            QByteArray cols;
-            QByteArray indexCols;
-            QByteArray indexes;
-            for (int i = 0; i < fields.size(); ++i) {
-                const QByteArray n = QByteArray::number(i + 1);
-                cols += ", f" + n + " " + ColumnType(fields[i]) + " NOT NULL";
-                if (fields[i].indexWidth >= 0) {
-                    indexCols += ", x" + n + " TEXT NOT NULL";
-                    indexes += "CREATE INDEX records_x" + n + " ON records(x" + n + ", ukey);";
-                }
-            }
-            const QByteArray sql =
-                "PRAGMA journal_mode=DELETE; BEGIN;"
-                "CREATE TABLE isam_info(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                "CREATE TABLE notes(name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);"
-                "CREATE TABLE records(ukey TEXT NOT NULL UNIQUE, key TEXT NOT NULL" +
-                cols + indexCols + ");" + indexes;
+            const QByteArray sql = CreateSql(fields);
             rc = Exec(db, sql.constData());
             if (rc == SQLITE_OK) {
                 sqlite3_stmt* s = nullptr;
@@ -591,7 +512,7 @@ class SqliteEngine : public Engine {
             return codes[j] == code::Ok && items[j].putMode == put::Write &&
                    empties[j] == empties[i];
         };
-        const int params = PutParams(*set);
+        const int params = PutParams(set->fields);
         PutTexts texts;
         for (qsizetype i = 0; i < items.size();) {
             if (codes[i] != code::Ok) {
@@ -636,7 +557,7 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         int rc = SQLITE_OK;
-        sqlite3_stmt* s = set->Statement(-2, "DELETE FROM records WHERE ukey = ?1", rc);
+        sqlite3_stmt* s = set->Statement(kDeleteRecord, "DELETE FROM records WHERE ukey = ?1", rc);
         if (!s) return set->Fail(rc);
         const QByteArray ukey = set->SearchKey(0, key);
         Use use(s);
@@ -657,7 +578,7 @@ class SqliteEngine : public Engine {
         // Refused as its first write would be, before any lock is taken.
         if (!set->readOnlyCause.isEmpty()) return set->Fail(SQLITE_READONLY);
         if (set->IsDamaged()) return set->MarkDamaged();
-        if (const int c = Step(*set, -20, "BEGIN IMMEDIATE"); c != code::Ok) return c;
+        if (const int c = Step(*set, kBegin, "BEGIN IMMEDIATE"); c != code::Ok) return c;
         set->group = OpenSet::Group::Open;
         return code::Ok;
     }
@@ -679,7 +600,7 @@ class SqliteEngine : public Engine {
         }
         // Committing is writing: not into a file found damaged meanwhile.
         if (set->IsDamaged()) return Ungroup(*set, LoseGroup(*set, set->MarkDamaged()));
-        const int c = Step(*set, -21, "COMMIT");
+        const int c = Step(*set, kCommit, "COMMIT");
         // Readers of a file with the rollback journal hold the commit off for a moment; the
         // transaction stays open for another try.
         if (c == code::Busy && !sqlite3_get_autocommit(set->db)) return c;
@@ -713,7 +634,8 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         int rc = SQLITE_OK;
-        sqlite3_stmt* s = set->Statement(-5, "SELECT count(*) FROM records WHERE ukey < ?1", rc);
+        sqlite3_stmt* s =
+            set->Statement(kCountBelow, "SELECT count(*) FROM records WHERE ukey < ?1", rc);
         if (!s) return set->Fail(rc);
         const QByteArray ukey = set->SearchKey(0, key);
         Use use(s);
@@ -731,7 +653,7 @@ class SqliteEngine : public Engine {
         if (row < 0) return code::NoRecord;
         int rc = SQLITE_OK;
         sqlite3_stmt* s =
-            set->Statement(-6, "SELECT key FROM records ORDER BY ukey LIMIT 1 OFFSET ?1", rc);
+            set->Statement(kKeyAt, "SELECT key FROM records ORDER BY ukey LIMIT 1 OFFSET ?1", rc);
         if (!s) return set->Fail(rc);
         Use use(s);
         sqlite3_bind_int64(s, 1, row);
@@ -746,7 +668,7 @@ class SqliteEngine : public Engine {
         OpenSet* set = Find(handle);
         if (!set) return code::BadHandle;
         int rc = SQLITE_OK;
-        sqlite3_stmt* s = set->Statement(-3, "SELECT value FROM notes WHERE name = ?1", rc);
+        sqlite3_stmt* s = set->Statement(kReadNote, "SELECT value FROM notes WHERE name = ?1", rc);
         if (!s) return set->Fail(rc);
         const QByteArray n = name.toUtf8();
         Use use(s);
@@ -765,7 +687,7 @@ class SqliteEngine : public Engine {
         if (!set) return code::BadHandle;
         if (name.isEmpty()) return code::InvalidKey;
         int rc = SQLITE_OK;
-        sqlite3_stmt* s = set->Statement(-4,
+        sqlite3_stmt* s = set->Statement(kWriteNote,
                                          "INSERT INTO notes(name, value) VALUES (?1, ?2) "
                                          "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
                                          rc);
@@ -961,7 +883,7 @@ class SqliteEngine : public Engine {
         QByteArray sql = "SELECT rowid, key, ukey" + set.FieldColumns();
         for (size_t i = 1; i < order.size(); ++i) sql += ", x" + QByteArray::number(order[i]);
         sql += " FROM records WHERE rowid > ?1 ORDER BY rowid LIMIT ?2";
-        sqlite3_stmt* s = set.Statement(-30, sql, rc);
+        sqlite3_stmt* s = set.Statement(kCheckRecords, sql, rc);
         if (!s) return set.Fail(rc);
         Use use(s);
         sqlite3_bind_int64(s, 1, k.lastRowid);
@@ -1027,7 +949,7 @@ class SqliteEngine : public Engine {
                                "\"" + (k.positioned ? " WHERE " + after : QByteArray()) +
                                " ORDER BY " + sorted + " LIMIT ?3";
         int rc = SQLITE_OK;
-        sqlite3_stmt* s = set.Statement(-40 - 2 * k.stage - (k.positioned ? 1 : 0), sql, rc);
+        sqlite3_stmt* s = set.Statement(CheckIndexStatementId(k.stage, k.positioned), sql, rc);
         if (!s) {
             if ((rc & 0xff) != SQLITE_ERROR) return set.Fail(rc);
             return set.MarkDamaged(QStringLiteral("an index of it is missing; ") +
@@ -1121,13 +1043,6 @@ class SqliteEngine : public Engine {
     // more than the insert of its value, and most fields of a typical record are empty, so a
     // batch writes them as literals in a statement made for the pattern. Sets of more fields
     // than the mask holds are always bound.
-    // The parameters of one row of a put: both keys, the fields and the index columns.
-    static int PutParams(const OpenSet& set) {
-        int params = 2 + int(set.fields.size());
-        for (const FieldFormat& f : set.fields) params += f.indexWidth >= 0 ? 1 : 0;
-        return params;
-    }
-
     static quint64 EmptyTextFields(const OpenSet& set, const Fields& record) {
         if (set.fields.size() > 64) return 0;
         quint64 empty = 0;
@@ -1243,11 +1158,8 @@ class SqliteEngine : public Engine {
 
     // The tables and columns a file of this format must have.
     int CheckShape(OpenSet& set) {
-        QByteArray sql = "SELECT key, ukey" + set.FieldColumns();
-        for (int i = 0; i < set.fields.size(); ++i)
-            if (set.fields[i].indexWidth >= 0) sql += ", x" + QByteArray::number(i + 1);
-        sql += " FROM records LIMIT 0";
-        for (const QByteArray& query : {sql, QByteArray("SELECT value FROM notes LIMIT 0")}) {
+        for (const QByteArray& query :
+             {ShapeSql(set.fields), QByteArray("SELECT value FROM notes LIMIT 0")}) {
             sqlite3_stmt* s = nullptr;
             const int rc = sqlite3_prepare_v2(set.db, query.constData(), -1, &s, nullptr);
             sqlite3_finalize(s);
@@ -1521,13 +1433,13 @@ class SqliteEngine : public Engine {
                                int rows = 1) {
         // Prepared once per mode, pattern and row count: the text is only built the first
         // time. Patterns are few within a batch; the cache is emptied before it grows large.
-        const int id = -10 - putMode;
+        const int id = PutStatementId(putMode);
         if (empty == 0 && rows == 1) {
             if (auto it = set.statements.find(id); it != set.statements.end()) {
                 rc = SQLITE_OK;
                 return it->second->get();
             }
-            return set.Statement(id, PutSql(set, putMode, 0, 1), rc);
+            return set.Statement(id, PutSql(set.fields, putMode, 0, 1), rc);
         }
         const std::pair<quint64, int> pattern{empty, putMode * 2 + (rows > 1 ? 1 : 0)};
         if (auto it = set.patternPuts.find(pattern); it != set.patternPuts.end()) {
@@ -1536,45 +1448,9 @@ class SqliteEngine : public Engine {
         }
         if (set.patternPuts.size() >= kMaxPatternPuts) set.patternPuts.clear();
         auto stmt = std::make_unique<Stmt>();
-        rc = stmt->Prepare(set.db, PutSql(set, putMode, empty, rows));
+        rc = stmt->Prepare(set.db, PutSql(set.fields, putMode, empty, rows));
         if (rc != SQLITE_OK) return nullptr;
         return (set.patternPuts[pattern] = std::move(stmt))->get();
-    }
-
-    // The put statement of a mode; the fields in `empty` are written as '' instead of bound.
-    // Each row's parameters keep their numbers either way: from the row's base, +1 the
-    // upper-cased key, +2 the key, then the fields and the index columns in order. Only
-    // Write takes several rows.
-    static QByteArray PutSql(const OpenSet& set, int putMode, quint64 empty, int rows) {
-        // The columns in parameter order: the keys, the fields, the index columns.
-        QList<QByteArray> columns{"ukey", "key"};
-        for (int i = 1; i <= set.fields.size(); ++i) columns << "f" + QByteArray::number(i);
-        for (int i = 1; i <= set.fields.size(); ++i)
-            if (set.fields[i - 1].indexWidth >= 0) columns << "x" + QByteArray::number(i);
-        const int params = int(columns.size());
-        // The value of column c (0-based) in the row whose parameters follow `base`.
-        auto value = [&](int c, int base) -> QByteArray {
-            const int field = c - 2;
-            const bool literal =
-                field >= 0 && field < set.fields.size() && (empty & (quint64(1) << field));
-            return literal ? QByteArray("''") : "?" + QByteArray::number(base + c + 1);
-        };
-        if (putMode == put::ReplaceOnly) {
-            QByteArray sets = "key = ?2";
-            for (int c = 2; c < params; ++c) sets += ", " + columns[c] + " = " + value(c, 0);
-            return "UPDATE records SET " + sets + " WHERE ukey = ?1";
-        }
-        QByteArray values;
-        for (int r = 0; r < rows; ++r) {
-            QList<QByteArray> row;
-            for (int c = 0; c < params; ++c) row << value(c, r * params);
-            values += (r ? ", (" : "(") + row.join(", ") + ")";
-        }
-        QByteArray sql = "INSERT INTO records(" + columns.join(", ") + ") VALUES " + values;
-        if (putMode == put::InsertOnly) return sql;
-        QList<QByteArray> updates;
-        for (int c = 1; c < params; ++c) updates << columns[c] + " = excluded." + columns[c];
-        return sql + " ON CONFLICT(ukey) DO UPDATE SET " + updates.join(", ");
     }
 
     // Runs one write statement as one write (BeginWrite .. EndWrite).
@@ -1589,7 +1465,7 @@ class SqliteEngine : public Engine {
     }
 
     // Runs a statement without rows kept among the set's statements; its code.
-    static int Step(OpenSet& set, int id, const char* sql) {
+    static int Step(OpenSet& set, StatementId id, const char* sql) {
         int rc = SQLITE_OK;
         sqlite3_stmt* s = set.Statement(id, sql, rc);
         if (!s) return set.Fail(rc);
@@ -1608,8 +1484,8 @@ class SqliteEngine : public Engine {
             const int c = set.MarkDamaged();
             return grouped ? LoseGroup(set, c) : c;
         }
-        if (!grouped) return Step(set, -20, "BEGIN IMMEDIATE");
-        const int c = Step(set, -22, "SAVEPOINT isam_write");
+        if (!grouped) return Step(set, kBegin, "BEGIN IMMEDIATE");
+        const int c = Step(set, kSavepoint, "SAVEPOINT isam_write");
         return c == code::Ok ? c : LoseGroup(set, c);
     }
 
@@ -1623,7 +1499,7 @@ class SqliteEngine : public Engine {
                 return LoseGroup(set, result == code::Ok ? TransactionEnded(set) : result);
             }
             if (result == code::Ok) {
-                const int c = Step(set, -23, "RELEASE isam_write");
+                const int c = Step(set, kRelease, "RELEASE isam_write");
                 if (c != code::Ok) return LoseGroup(set, c);
                 ++set.writes;
                 g_writeStamp.fetch_add(1, std::memory_order_relaxed);
@@ -1632,13 +1508,13 @@ class SqliteEngine : public Engine {
             if (result != code::NoRecord && result != code::Duplicate &&
                 result != code::InvalidKey && result != code::Busy)
                 return LoseGroup(set, result);
-            if (Step(set, -24, "ROLLBACK TO isam_write") != code::Ok ||
-                Step(set, -23, "RELEASE isam_write") != code::Ok)
+            if (Step(set, kRollbackTo, "ROLLBACK TO isam_write") != code::Ok ||
+                Step(set, kRelease, "RELEASE isam_write") != code::Ok)
                 return LoseGroup(set, RecordFailure(code::IoError, set.path,
                                                     QStringLiteral("a write cannot be undone")));
             return result;
         }
-        if (result == code::Ok) result = Step(set, -21, "COMMIT");
+        if (result == code::Ok) result = Step(set, kCommit, "COMMIT");
         if (result != code::Ok && !sqlite3_get_autocommit(set.db)) Exec(set.db, "ROLLBACK");
         if (result == code::Ok) {
             set.dirty = true;
