@@ -24,10 +24,10 @@
 
 #include "../bench_support.h"
 #include "bench_appts.h"
+#include "days/alarm_logic.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
-#include "shell/alarms.h"
 #include "store/access.h"
 #include "store/records.h"
 

@@ -23,7 +23,7 @@
 #include "platform/isam/isam.h"
 #include "platform/isam/snapshot.h"
 #include "platform/text/datetext.h"
-#include "store/backup.h"
+#include "store/backup_logic.h"
 #include "store/records.h"
 
 using namespace oravel;

@@ -24,10 +24,10 @@
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
-#include "shell/cal.h"
-#include "shell/main_state.h"
 #include "store/access.h"
+#include "store/main_state.h"
 #include "store/records.h"
+#include "ui/views/calendar_window.h"
 
 using namespace oravel;
 using bench::Clock;
@@ -112,7 +112,7 @@ isam::Handle OpenSet(isam::Engine& engine, const QString& dir, int count) {
     return h;
 }
 
-QStringList CellTexts(const Cal& cal) {
+QStringList CellTexts(const CalendarWindow& cal) {
     QStringList texts;
     const QTableWidget* t = cal.Table();
     for (int r = 0; r < t->rowCount(); ++r)
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
     MainState smallState(smallFiles), largeState(largeFiles);
     smallState.selected = largeState.selected = kShown;
 
-    Cal smallCal(smallState), largeCal(largeState);
-    for (Cal* cal : {&smallCal, &largeCal}) {
+    CalendarWindow smallCal(smallState), largeCal(largeState);
+    for (CalendarWindow* cal : {&smallCal, &largeCal}) {
         cal->resize(800, 600);
         cal->show();
     }
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> ours, baseline;
     for (int round = 0; round <= kRounds; ++round) {
-        auto time = [](Cal& cal) {
+        auto time = [](CalendarWindow& cal) {
             const auto start = Clock::now();
             cal.ShowView(CalView::Month);
             return bench::Micros(start);

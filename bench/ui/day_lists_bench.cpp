@@ -23,10 +23,10 @@
 
 #include "../bench_support.h"
 #include "bench_appts.h"
+#include "days/day_lists.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
-#include "shell/day_lists.h"
 #include "store/access.h"
 #include "store/records.h"
 

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "../bench_support.h"
-#include "contacts/ascii_import.h"
+#include "phonebook/import_logic.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "store/access.h"

@@ -30,14 +30,14 @@
 
 #include "../bench_support.h"
 #include "bench_listings.h"
+#include "phonebook/phone_list_model.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
-#include "shell/main_state.h"
-#include "shell/phone_list_model.h"
-#include "shell/phone_pane.h"
 #include "store/access.h"
 #include "store/calendar_sets.h"
+#include "store/main_state.h"
 #include "store/records.h"
+#include "ui/main/phone_pane.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // (X and Y in one unit, R = X / Y); every other line starts with "info:" or "error:".
 //
 //   phone_startup_1M         the start-up of a program to an idle window (this program run
-//                            again: the window built, Vantorix::Start on the set, then every
+//                            again: the window built, MainWindow::Start on the set, then every
 //                            event until none is left), timed from the start of the process, on a
 //                            set whose White Pages hold 1,000,000 listings, against the same on a
 //                            set with none; target 1.5. An info line gives the window's start-up
@@ -36,12 +36,12 @@
 #include "bench_listings.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
-#include "shell/dde_service.h"
-#include "shell/main_state.h"
-#include "shell/phone_pane.h"
-#include "shell/vantorix.h"
+#include "requests/request_service.h"
 #include "store/access.h"
+#include "store/main_state.h"
 #include "store/records.h"
+#include "ui/main/main_window.h"
+#include "ui/main/phone_pane.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ struct Program {
     ScriptedHost host;
     CalendarFiles files{*engine, host};
     MainState state{files};
-    std::unique_ptr<Vantorix> window;
+    std::unique_ptr<MainWindow> window;
 
     Program(const QString& configDir, const QString& programDir) {
         host.SetNow(kNow);
@@ -86,7 +86,7 @@ struct Program {
     // Starts the window on `dataDir` (a new set is described as "Bench set") and runs it to idle.
     void Start(const QString& dataDir) {
         host.QueueInput("Bench set");
-        window = std::make_unique<Vantorix>(state);
+        window = std::make_unique<MainWindow>(state);
         window->Start(dataDir, nullptr);
         RunUntilIdle();
     }
@@ -212,17 +212,17 @@ QString RequestText(const QString& name) {
 std::vector<double> RequestAdds(const Places& places, const QString& dataDir, int adds, int round) {
     Program program(places.configDir, places.programDir);
     program.Start(dataDir);
-    auto* service = program.window->findChild<DdeService*>();
+    auto* service = program.window->findChild<RequestService*>();
     if (!service || !service->Registered()) Fail("the request service did not start");
     std::vector<double> times;
     QStringList added;
     for (int i = 0; i < adds; ++i) {
         const QString name = QString("Requested %1 %2").arg(round).arg(i, 4, 10, QChar('0'));
         const auto start = Clock::now();
-        service->Poke(DdeItem::PDDE, RequestText(name));
+        service->Poke(RequestItem::PDDE, RequestText(name));
         RunUntilIdle();
         times.push_back(Millis(start));
-        if (service->status() != kDdeStatusOk) Fail("request refused: " + service->status());
+        if (service->status() != kRequestStatusOk) Fail("request refused: " + service->status());
         added << name;
     }
     CalendarFiles& files = program.files;

@@ -16,12 +16,12 @@
 #include <cstdio>
 
 #include "../bench_support.h"
+#include "days/recurrence.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
-#include "schedule/recurrence.h"
-#include "shell/dde_batch.h"
-#include "shell/dde_requests.h"
+#include "requests/request_batch.h"
+#include "requests/request_logic.h"
 #include "store/records.h"
 
 namespace {
@@ -45,7 +45,7 @@ QList<QByteArray> Lines() {
 
 // The records the requests store, as the baseline writes them.
 QList<isam::PutItem> Items(const QList<QByteArray>& lines) {
-    DdeParseOptions options;
+    RequestParseOptions options;
     options.today = QDate(2030, 1, 1);
     options.repeatTypes = RepeatTypes();
     QList<isam::PutItem> items;
@@ -86,14 +86,15 @@ class Round {
         CalendarFiles files(engine, host);
         files.appt = handle_;
         const int timeStyle = 0;
-        DdeRequests requests(files, &timeStyle, nullptr);
-        DdeBatch::Report report;
+        RequestLogic requests(files, &timeStyle, nullptr);
+        RequestBatch::Report report;
         report.refused = [](qint64 line, const QString& message, bool) {
             Error(QStringLiteral("line %1: %2").arg(line).arg(message));
         };
         const Clock::time_point start = Clock::now();
-        DdeBatch batch([&](DdeItem item, const QString& text) { return requests.Run(item, text); },
-                       [&] { return engine.Sync(); }, kCommitEvery, report);
+        RequestBatch batch(
+            [&](RequestItem item, const QString& text) { return requests.Run(item, text); },
+            [&] { return engine.Sync(); }, kCommitEvery, report);
         batch.TrackGroups(&engine);
         for (const QByteArray& line : lines) batch.Line(line);
         if (!batch.Finish()) Error("the batch's sync failed");

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "../bench_support.h"
+#include "days/recurrence.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "platform/text/datetext.h"
-#include "schedule/recurrence.h"
 #include "store/access.h"
 #include "store/records.h"
 

@@ -14,11 +14,11 @@
 #include "platform/host/instance_lock.h"
 #include "platform/isam/isam.h"
 #include "platform/qthost/qt_host.h"
-#include "shell/main_state.h"
-#include "shell/spinning_top.h"
-#include "shell/vantorix.h"
 #include "store/access.h"
+#include "store/main_state.h"
 #include "store/settings.h"
+#include "ui/main/main_window.h"
+#include "ui/main/spinning_top.h"
 
 using namespace oravel;
 
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     const InstanceLock instanceLock;
     int status = 0;
-    Vantorix window(state);
+    MainWindow window(state);
     host.SetParentWindow(&window);
     try {
         window.Start(dataDir, &instanceLock);

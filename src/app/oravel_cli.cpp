@@ -25,9 +25,9 @@
 
 #include "app/cli_host.h"
 #include "platform/isam/isam.h"
-#include "shell/dde_batch.h"
-#include "shell/dde_requests.h"
-#include "shell/dde_service.h"
+#include "requests/request_batch.h"
+#include "requests/request_logic.h"
+#include "requests/request_service.h"
 #include "store/access.h"
 #include "store/calendar_set_open.h"
 #include "store/calendar_sets.h"
@@ -65,7 +65,7 @@ class Target {
   public:
     virtual ~Target() = default;
     // Carries one request out; messages about it are printed with `context` before them.
-    virtual DdeOutcome Run(DdeItem item, const QString& text, const QString& context) = 0;
+    virtual RequestOutcome Run(RequestItem item, const QString& text, const QString& context) = 0;
     // Makes what was carried out durable; the engine's code.
     virtual int Sync() { return isam::code::Ok; }
     // The engine that groups a batch's writes, if the target has one.
@@ -79,11 +79,11 @@ class RunningProgram : public Target {
             throw Unreachable(QStringLiteral("There is no session bus to reach the program on."));
     }
 
-    DdeOutcome Run(DdeItem item, const QString& text, const QString& context) override {
-        const DdeReply reply = SendDdeRequest(bus_, DdeServiceName(), item, text);
+    RequestOutcome Run(RequestItem item, const QString& text, const QString& context) override {
+        const RequestReply reply = SendRequest(bus_, RequestServiceName(), item, text);
         if (!reply.delivered) throw Unreachable(reply.error);
         for (const QString& message : reply.messages) PrintError(message, context);
-        DdeOutcome outcome;
+        RequestOutcome outcome;
         outcome.accepted = reply.Accepted();
         outcome.result = reply.result;
         outcome.message = outcome.accepted ? QString() : reply.status;
@@ -113,7 +113,7 @@ class CalendarSet : public Target {
         }
         files_.place.configDir = ConfigDirectory();
         bool asked = false;
-        const PasswordPrompt prompt = [&](const QString& caption) -> std::optional<QString> {
+        const AskPassword prompt = [&](const QString& caption) -> std::optional<QString> {
             if (password.isNull() || asked) {
                 PrintError(caption + QStringLiteral(": give the password with --password or "
                                                     "ORAVEL_PASSWORD."));
@@ -137,9 +137,9 @@ class CalendarSet : public Target {
         return kDone;
     }
 
-    DdeOutcome Run(DdeItem item, const QString& text, const QString& context) override {
+    RequestOutcome Run(RequestItem item, const QString& text, const QString& context) override {
         host_.SetContext(context);
-        DdeOutcome outcome = requests_->Run(item, text);
+        RequestOutcome outcome = requests_->Run(item, text);
         if (!outcome.accepted && !outcome.shown) {
             PrintError(outcome.message, context);
             outcome.shown = true;
@@ -156,7 +156,7 @@ class CalendarSet : public Target {
     RequestEngine engine_{*real_, host_};
     CalendarFiles files_{engine_, host_};
     int timeStyle_ = 0;
-    std::optional<DdeRequests> requests_;
+    std::optional<RequestLogic> requests_;
 };
 
 // The request given on the command line, or read from standard input for "-". An empty
@@ -189,10 +189,10 @@ std::optional<QString> ReadRequest(const QString& argument) {
     return text;
 }
 
-int RunOne(Target& target, DdeItem item, const QString& text) {
-    const DdeOutcome outcome = target.Run(item, text, QString());
+int RunOne(Target& target, RequestItem item, const QString& text) {
+    const RequestOutcome outcome = target.Run(item, text, QString());
     if (!outcome.accepted) return kRefused;
-    if (item == DdeItem::SearchDDE) PrintResult(outcome.result);
+    if (item == RequestItem::SearchDDE) PrintResult(outcome.result);
     return kDone;
 }
 
@@ -201,14 +201,14 @@ QString LineContext(qint64 line) { return QStringLiteral("line %1").arg(line); }
 // Carries out every line of `fd`, `commitEvery` requests to a sync.
 int RunBatch(Target& target, int fd, int commitEvery) {
     qint64 current = 0;
-    DdeBatch::Report report;
+    RequestBatch::Report report;
     report.starting = [&](qint64 line) { current = line; };
     report.refused = [](qint64 line, const QString& message, bool shown) {
         if (!shown) PrintError(message, LineContext(line));
     };
     report.result = [](qint64, const QString& result) { PrintResult(result); };
-    DdeBatch batch(
-        [&](DdeItem item, const QString& text) {
+    RequestBatch batch(
+        [&](RequestItem item, const QString& text) {
             return target.Run(item, text, LineContext(current));
         },
         [&] { return target.Sync(); }, commitEvery, report);
@@ -308,8 +308,8 @@ int main(int argc, char** argv) {
     }
     const bool batch = parser.isSet(batchOption);
     const QStringList args = parser.positionalArguments();
-    DdeItem item = DdeItem::ADDE;
-    if (batch ? !args.isEmpty() : args.size() != 2 || !DdeItemFromName(args[0], item)) {
+    RequestItem item = RequestItem::ADDE;
+    if (batch ? !args.isEmpty() : args.size() != 2 || !RequestItemFromName(args[0], item)) {
         PrintError(
             QStringLiteral("Usage: oravel-cli [--data-dir DIR] ADDE|TDDE|PDDE|SearchDDE "
                            "REQUEST, or --batch FILE (see --help)."));

@@ -49,7 +49,7 @@ Protection ReadProtection(CalendarFiles& files, const QString& apptPath) {
 }
 
 // Sets the database mode the passwords allow; true for read-only access.
-bool ApplyAccess(CalendarFiles& files, const Protection& protection, const PasswordPrompt& prompt) {
+bool ApplyAccess(CalendarFiles& files, const Protection& protection, const AskPassword& prompt) {
     if (protection.writePassword.isEmpty()) {
         files.dbMode = isam::Read_Write_Shared;
         return false;
@@ -69,7 +69,7 @@ int CloseHandle(CalendarFiles& files, isam::Handle& handle) {
     return result;
 }
 
-OpenedSet OpenFiles(CalendarFiles& files, const PasswordPrompt& prompt) {
+OpenedSet OpenFiles(CalendarFiles& files, const AskPassword& prompt) {
     OpenedSet opened;
     const QString yellow = NormalizeDir(ReadSetting(files.place, Setting::YPhone));
     files.place.yellowDir = yellow.isEmpty() ? files.place.dataDir : yellow;
@@ -132,7 +132,7 @@ OpenedSet OpenFiles(CalendarFiles& files, const PasswordPrompt& prompt) {
 }  // namespace
 
 OpenedSet OpenCalendarSet(CalendarFiles& files, const QString& directory,
-                          const PasswordPrompt& prompt) {
+                          const AskPassword& prompt) {
     CloseCalendarSet(files);
     files.place.dataDir = NormalizeDir(directory);
     files.creatingSet = false;

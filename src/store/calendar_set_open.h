@@ -34,7 +34,7 @@ struct OpenedSet {
 // (a cancelled prompt, five wrong passwords, no description for a new set); no handle of the
 // set is left open then.
 OpenedSet OpenCalendarSet(CalendarFiles& files, const QString& directory,
-                          const PasswordPrompt& prompt);
+                          const AskPassword& prompt);
 
 // The codes of closing the open set's handles; 0 for a handle that was not open.
 struct ClosedSet {

@@ -60,7 +60,7 @@ bool MasterPasswordMatches(const SettingsPlace& place, const QString& typed) {
 
 AccessResult CheckAccessPassword(Host& host, const SettingsPlace& place, const QString& setName,
                                  const QString& writePassword, const QString& readPassword,
-                                 const PasswordPrompt& prompt) {
+                                 const AskPassword& prompt) {
     const QString caption = QStringLiteral("Access Password for: ") + setName;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const std::optional<QString> typed = prompt(caption);

@@ -38,7 +38,7 @@ bool MasterPasswordMatches(const SettingsPlace& place, const QString& typed);
 enum class AccessResult { Full, ReadOnly };
 
 // Asks for a password with the given caption; nothing when the person cancels.
-using PasswordPrompt = std::function<std::optional<QString>(const QString& caption)>;
+using AskPassword = std::function<std::optional<QString>(const QString& caption)>;
 
 // The access check of a protected calendar set (one whose write password is not empty):
 // prompts up to five times with the caption "Access Password for: " + `setName`.
@@ -53,6 +53,6 @@ using PasswordPrompt = std::function<std::optional<QString>(const QString& capti
 // sets the read-only flag.
 AccessResult CheckAccessPassword(Host& host, const SettingsPlace& place, const QString& setName,
                                  const QString& writePassword, const QString& readPassword,
-                                 const PasswordPrompt& prompt);
+                                 const AskPassword& prompt);
 
 }  // namespace oravel

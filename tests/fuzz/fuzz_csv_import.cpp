@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "contacts/ascii_import.h"
+#include "phonebook/import_logic.h"
 
 namespace {
 

@@ -81,7 +81,7 @@ class OpenSet : public ::testing::Test {
     }
 
     // A prompt that gives `answers` in turn and records its captions.
-    PasswordPrompt Typing(std::deque<std::optional<QString>> answers) {
+    AskPassword Typing(std::deque<std::optional<QString>> answers) {
         return [this, answers](const QString& caption) mutable -> std::optional<QString> {
             captions << caption;
             if (answers.empty()) {
@@ -94,7 +94,7 @@ class OpenSet : public ::testing::Test {
         };
     }
 
-    PasswordPrompt NoPrompt() {
+    AskPassword NoPrompt() {
         return [](const QString& caption) -> std::optional<QString> {
             ADD_FAILURE() << "unexpected password prompt: " << caption.toStdString();
             return std::nullopt;

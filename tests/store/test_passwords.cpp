@@ -119,7 +119,7 @@ class AccessCheck : public ::testing::Test {
     // Runs the check with the queued answers; nothing when it ended the program.
     std::optional<AccessResult> Run(std::deque<std::optional<QString>> answers,
                                     const QString& write = "WRITE", const QString& read = "READ") {
-        const PasswordPrompt prompt = [&](const QString& caption) -> std::optional<QString> {
+        const AskPassword prompt = [&](const QString& caption) -> std::optional<QString> {
             captions << caption;
             if (answers.empty()) {
                 ADD_FAILURE() << "prompted more often than answers were queued";
