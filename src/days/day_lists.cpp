@@ -23,10 +23,6 @@ int Put(CalendarFiles& files, isam::Handle handle, const QString& key, const isa
     return result;
 }
 
-void ShowDbError(CalendarFiles& files, int result) {
-    files.host.Message(DbErrorText(result), MsgStyle::Information);
-}
-
 QString StoredTimeFromMinutes(int minutes, int timeStyle) {
     minutes = std::clamp(minutes, 0, 24 * 60 - 1);
     return StoredTime(QTime(minutes / 60, minutes % 60), timeStyle);
@@ -199,7 +195,7 @@ int DeleteRecord(CalendarFiles& files, isam::Handle handle, const QString& key) 
 void DeleteRecords(CalendarFiles& files, isam::Handle handle, const QStringList& keys) {
     for (const QString& key : keys) {
         const int result = DeleteRecord(files, handle, key);
-        if (result != code::Ok) ShowDbError(files, result);
+        if (result != code::Ok) ShowDbError(files.host, result);
     }
 }
 
@@ -282,7 +278,7 @@ bool DropAppointmentOnDay(CalendarFiles& files, const QString& key, const QDate&
     ApptRecord r;
     int result = ReadAppt(files, key, r);
     if (result != code::Ok) {
-        ShowDbError(files, result);
+        ShowDbError(files.host, result);
         return false;
     }
     const QString targetKey = DayKey(DaySerial(target)) + key.mid(point);
@@ -302,12 +298,12 @@ bool DropAppointmentOnDay(CalendarFiles& files, const QString& key, const QDate&
     r.Date = StoredDate(target);
     result = SaveMovedAppointment(files, targetKey, r);
     if (result != code::Ok) {
-        ShowDbError(files, result);
+        ShowDbError(files.host, result);
         return false;
     }
     if (!copy) {
         result = DeleteRecord(files, files.appt, key);
-        if (result != code::Ok) ShowDbError(files, result);
+        if (result != code::Ok) ShowDbError(files.host, result);
     }
     return true;
 }
@@ -317,7 +313,7 @@ bool DropToDoOnDay(CalendarFiles& files, const QString& key, const QDate& target
     TodoRecord r;
     int result = ReadToDo(files, key, r);
     if (result != code::Ok) {
-        ShowDbError(files, result);
+        ShowDbError(files.host, result);
         return false;
     }
     TodoRecord moved = r;
@@ -332,12 +328,12 @@ bool DropToDoOnDay(CalendarFiles& files, const QString& key, const QDate& target
     r = moved;
     result = Put(files, files.todo, newKey, ToFields(r), isam::put::InsertOnly);
     if (result != code::Ok) {
-        ShowDbError(files, result);
+        ShowDbError(files.host, result);
         return false;
     }
     if (!copy) {
         result = DeleteRecord(files, files.todo, key);
-        if (result != code::Ok) ShowDbError(files, result);
+        if (result != code::Ok) ShowDbError(files.host, result);
     }
     return true;
 }

@@ -45,10 +45,6 @@ void ShowConflict(Host& host, const QDate& d) {
     host.Message(ConflictText(d), MsgStyle::Ok + MsgStyle::Information);
 }
 
-void ShowDbError(Host& host, int result) {
-    host.Message(DbErrorText(result), MsgStyle::Ok + MsgStyle::Information);
-}
-
 bool AsksForDays(const QString& repeatType, int n) {
     return repeatType == QLatin1String(Repeat::EveryNDays) && n < 1;
 }

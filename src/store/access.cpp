@@ -58,6 +58,8 @@ QString DbErrorText(int code) {
     return detail.isEmpty() ? fixed : fixed + u'\n' + detail;
 }
 
+void ShowDbError(Host& host, int code) { host.Message(DbErrorText(code), MsgStyle::Information); }
+
 void DeleteMatchingFiles(const QString& directory, const QString& pattern) {
     QDir dir(directory.isEmpty() ? QStringLiteral(".") : directory);
     // Without QDir::CaseSensitive the name filter ignores letter case.

@@ -44,6 +44,8 @@ struct CalendarFiles {
 // The text shown for a failed storage operation: the code's fixed text, then on a line of its
 // own the engine's words on the file and the cause of the last such failure, when it left any.
 QString DbErrorText(int code);
+// Shows DbErrorText(code) in a message box: the one way a storage failure reaches the user.
+void ShowDbError(Host& host, int code);
 
 // Calls `operation` until it answers something other than busy, letting window events run
 // between attempts under the four-arrow pointer. There is no limit: another user's lock is

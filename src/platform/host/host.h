@@ -45,6 +45,8 @@ enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 
 // Mouse pointers the logic asks for.
 enum class Pointer { Default = 0, FourArrow = 5, Hourglass = 11 };
 
+class BusyPointer;
+
 class Host {
   public:
     virtual ~Host() = default;
@@ -95,6 +97,25 @@ class Host {
 
   private:
     QString title_ = QStringLiteral("Oravel");
+    friend class BusyPointer;
+    int busyDepth_ = 0;
+};
+
+// Shows the hourglass while it lives and the default pointer once the outermost one is gone,
+// so every way out of a long piece of work (a return, an error, EndProgram) resets it.
+class BusyPointer {
+  public:
+    explicit BusyPointer(Host& host) : host_(host) {
+        if (host_.busyDepth_++ == 0) host_.SetPointer(Pointer::Hourglass);
+    }
+    ~BusyPointer() {
+        if (--host_.busyDepth_ == 0) host_.SetPointer(Pointer::Default);
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+  private:
+    Host& host_;
 };
 
 }  // namespace oravel
