@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdg-utils
+  poppler-utils
   dbus-daemon dbus-session-bus-common
 )
 
