@@ -18,4 +18,21 @@ int PutRecord(CalendarFiles& files, isam::Handle handle, const QString& key,
 // VMXFlush on `handle`, retried while busy; the engine's code.
 int FlushFile(CalendarFiles& files, isam::Handle handle);
 
+// VMXDelete of `key` on `handle`, retried while busy; the engine's code. The flush is left to
+// the caller, so that several deletions share one.
+[[nodiscard]] int RemoveRecord(CalendarFiles& files, isam::Handle handle, const QString& key);
+// VMXClose of `handle`; the engine's code.
+[[nodiscard]] int CloseFile(CalendarFiles& files, isam::Handle handle);
+
+// One note of a file set the program does not hold open (another calendar set's "Owner").
+struct FileSetNote {
+    int code = isam::code::Ok;       // of the open, else of the read; the value only on 0
+    int closeCode = isam::code::Ok;  // of closing the handle again
+    QString value;
+};
+// Reads the note `name` of the file set `path` through a read-only handle of its own (shared,
+// else exclusive, for a set someone else holds), closed again at once.
+[[nodiscard]] FileSetNote ReadFileSetNote(isam::Engine& engine, Host& host, const QString& path,
+                                          const QString& name);
+
 }  // namespace oravel

@@ -18,6 +18,7 @@
 
 #include "platform/fs/text_files.h"
 #include "store/access.h"
+#include "store/record_ops.h"
 #include "store/records.h"
 
 namespace oravel {
@@ -90,19 +91,11 @@ QString CalendarSetOwner(Host& host, isam::Engine& engine, const QString& direct
     if (!QFileInfo(isd).isFile()) return QString();
     if (isSet) *isSet = true;
     const QString name = isd.left(isd.size() - 4);  // the set is named without its extension
-    isam::Handle handle = isam::kNoHandle;
-    int rc = RetryWhileBusy(
-        host, [&] { return engine.VMXOpen(name, 0, isam::Read_Only_Shared, handle); });
-    if (rc != isam::code::Ok) {
-        rc = RetryWhileBusy(
-            host, [&] { return engine.VMXOpen(name, 0, isam::Read_Only_Exclusive, handle); });
-    }
-    if (rc != isam::code::Ok) return QString();
-    QString owner;
-    const int noteRc =
-        RetryWhileBusy(host, [&] { return engine.VMXReadNote(handle, "Owner", owner); });
-    engine.VMXClose(handle);
-    return noteRc == isam::code::Ok ? owner : QString();
+    const FileSetNote owner = ReadFileSetNote(engine, host, name, QString::fromLatin1(kOwnerNote));
+    // A set another program holds exclusively, or one without an owner, shows as of unknown
+    // owner; the dialog names it so. Only a handle that will not close is worth a message.
+    if (owner.closeCode != isam::code::Ok) ShowDbError(host, owner.closeCode);
+    return owner.code == isam::code::Ok ? owner.value : QString();
 }
 
 FileChooser::FileChooser(Host& host, isam::Engine& engine, QWidget* parent)
@@ -218,7 +211,7 @@ bool FileChooser::SetDirectory(const QString& directory) {
     const QString path = AddBackslash(QDir::cleanPath(info.absoluteFilePath()));
     const QDir dir(path);
 
-    host_.SetPointer(Pointer::Hourglass);
+    BusyPointer busy(host_);
     QStringList dirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
                                      QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     if (!dir.isRoot()) dirs.prepend(kParent);
@@ -244,7 +237,6 @@ bool FileChooser::SetDirectory(const QString& directory) {
     dirLabel_->setFont(font);
     dirLabel_->setPalette(palette);
     calendarSet_ = isSet;
-    host_.SetPointer(Pointer::Default);
     return true;
 }
 

@@ -19,8 +19,8 @@
 #include <algorithm>
 
 #include "days/item_marks.h"
-#include "phonebook/address_block.h"
 #include "phonebook/phone_list_model.h"
+#include "phonebook/phone_pane_logic.h"
 #include "store/access.h"
 #include "store/calendar_sets.h"
 #include "ui/dialogs/category_filter_dialog.h"
@@ -33,7 +33,6 @@ namespace {
 
 constexpr char kCaption[] = "Telephone Book";
 constexpr char kMessageTitle[] = "Vantorix";
-constexpr char kCannotLocate[] = "Cannot Locate Listing in DataBase";
 
 constexpr int kWhitePalette = 15;
 constexpr int kYellowPalette = 14;
@@ -268,8 +267,7 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     // Rows are read as they are drawn: a failed read is told once the drawing is over.
     connect(
         model_, &PhoneListModel::readFailed, this,
-        [this](int code) { state_.files.host.Message(DbErrorText(code), MsgStyle::Information); },
-        Qt::QueuedConnection);
+        [this](int code) { ShowDbError(state_.files.host, code); }, Qt::QueuedConnection);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (!quiet_ && current.isValid()) ShowListing(model_->KeyAt(current.row()));
@@ -430,20 +428,22 @@ void PhonePane::SetExtendedSelection(bool extended) {
 
 void PhonePane::FillPhoneList() {
     Host& host = state_.files.host;
-    host.SetPointer(Pointer::Hourglass);
-    ClearNumbers();
-    quiet_ = true;
-    const int code =
-        model_->Load(state_.files.engine, host, state_.files.phone, state_.phoneFilter);
-    if (model_->rowCount() > 0) {
-        list_->selectionModel()->setCurrentIndex(model_->index(0),
-                                                 QItemSelectionModel::ClearAndSelect);
+    int code = isam::code::Ok;
+    {
+        // The failure is told under the normal pointer.
+        BusyPointer busy(host);
+        ClearNumbers();
+        quiet_ = true;
+        code = model_->Load(state_.files.engine, host, state_.files.phone, state_.phoneFilter);
+        if (model_->rowCount() > 0) {
+            list_->selectionModel()->setCurrentIndex(model_->index(0),
+                                                     QItemSelectionModel::ClearAndSelect);
+        }
+        list_->scrollToTop();
+        quiet_ = false;
+        ApplyColours();
     }
-    list_->scrollToTop();
-    quiet_ = false;
-    ApplyColours();
-    host.SetPointer(Pointer::Default);
-    if (code != isam::code::Ok) host.Message(DbErrorText(code), MsgStyle::Information);
+    if (code != isam::code::Ok) ShowDbError(host, code);
 }
 
 void PhonePane::ShowWhitePages() { SwitchToBook(kWhitePages); }
@@ -452,7 +452,7 @@ void PhonePane::ShowYellowPages() { SwitchToBook(kYellowPages); }
 
 void PhonePane::SwitchToBook(int book) {
     const int code = ShowBook(state_.files, book);
-    if (code != isam::code::Ok) state_.files.host.Message(DbErrorText(code), MsgStyle::Information);
+    if (code != isam::code::Ok) ShowDbError(state_.files.host, code);
     ShowOpenedBook();
 }
 
@@ -500,30 +500,10 @@ void PhonePane::ClearNumbers() {
     shownName_.clear();
 }
 
-bool PhonePane::ReadListing(const QString& name, PhoneRecord& record, bool report) {
-    CalendarFiles& files = state_.files;
-    int code = isam::code::BadHandle;
-    isam::Fields fields;
-    if (files.phone != isam::kNoHandle && !name.isEmpty()) {
-        QString indexKey, key;
-        code = RetryWhileBusy(files.host, [&] {
-            return files.engine.VMXGet(files.phone, 0, isam::op::Exact, name, indexKey, key,
-                                       fields);
-        });
-    }
-    if (code != isam::code::Ok) {
-        if (report) files.host.Message(kCannotLocate, MsgStyle::Ok + MsgStyle::Information);
-        return false;
-    }
-    record = PhoneRecord();
-    FromFields(fields, record);
-    return true;
-}
-
 void PhonePane::ShowListing(const QString& name) {
     ClearNumbers();
     PhoneRecord record;
-    if (!ReadListing(name, record, true)) return;
+    if (!ReadListing(state_.files, name, record, true)) return;
     business_->setText(record.Business_Phone);
     home_->setText(record.Home_Phone);
     car_->setText(record.Car_Phone);
@@ -547,23 +527,6 @@ void PhonePane::ShowCurrentListing() {
         ClearNumbers();
     else
         ShowListing(name);
-}
-
-QString PhonePane::PreferredNumberOf(const PhoneRecord& record) const {
-    switch (record.Dial_Number) {
-        case 2:
-            return record.Home_Phone;
-        case 3:
-            return record.Car_Phone;
-        case 4:
-            return record.Fax_Phone;
-        case 5:
-            return record.Pager_Phone;
-        case 6:
-            return record.Other_Phone;
-        default:
-            return record.Business_Phone;
-    }
 }
 
 QString PhonePane::PreferredNumber() const {
@@ -597,7 +560,8 @@ QMimeData* PhonePane::CreateDragData() {
         item.preferredNumber = PreferredNumber();
     } else {
         PhoneRecord record;
-        if (ReadListing(item.text, record, false)) item.preferredNumber = PreferredNumberOf(record);
+        if (ReadListing(state_.files, item.text, record, false))
+            item.preferredNumber = PreferredNumberOf(record);
     }
     auto* data = new QMimeData;
     data->setData(kDragMimeType, item.Encode());
@@ -720,20 +684,7 @@ void PhonePane::DeleteSelected() {
     if (host.Message("Delete the Selected Records... Are You Sure? ",
                      MsgStyle::YesNo + MsgStyle::Information, kMessageTitle) != Answer::Yes)
         return;
-    CalendarFiles& files = state_.files;
-    bool deleted = false;
-    for (const QString& name : names) {
-        const int code =
-            RetryWhileBusy(host, [&] { return files.engine.VMXDelete(files.phone, name); });
-        // A listing someone else removed meanwhile is gone as well.
-        if (code == isam::code::Ok || code == isam::code::NoRecord) {
-            deleted = deleted || code == isam::code::Ok;
-            RemoveListing(name);
-        } else {
-            host.Message(DbErrorText(code), MsgStyle::Information);
-        }
-    }
-    if (deleted) files.engine.VMXFlush(files.phone);
+    for (const QString& name : DeleteListings(state_.files, names)) RemoveListing(name);
     ClearNumbers();
 }
 
@@ -746,43 +697,10 @@ void PhonePane::MoveSelected() {
                                   : "Are you sure you want to MOVE the Selected Records";
     if (host.Message(question, MsgStyle::YesNo + MsgStyle::Question) != Answer::Yes) return;
 
-    CalendarFiles& files = state_.files;
     const int otherBook = shownBook_ == kYellowPages ? kWhitePages : kYellowPages;
-    isam::Handle other = isam::kNoHandle;
-    int code = OpenBookHandle(files, otherBook, other);
-    if (code != isam::code::Ok) {
-        host.Message(DbErrorText(code), MsgStyle::Information);
-        return;
-    }
-    bool deleted = false;
-    for (const QString& name : names) {
-        PhoneRecord record;
-        if (!ReadListing(name, record, true)) continue;
-        code = RetryWhileBusy(host, [&] {
-            return files.engine.VMXPut(other, record.Name_as_Listed, ToFields(record),
-                                       isam::put::InsertOnly);
-        });
-        if (code != isam::code::Ok) {
-            host.Message("Unable to move entry!  It may already be in the destination file",
-                         MsgStyle::Information);
-            continue;
-        }
-        if (copy) continue;
-        code = RetryWhileBusy(host, [&] { return files.engine.VMXDelete(files.phone, name); });
-        if (code == isam::code::Ok) {
-            deleted = true;
-            RemoveListing(name);
-        } else {
-            host.Message(DbErrorText(code), MsgStyle::Information);
-        }
-    }
-    files.engine.VMXFlush(other);
-    code = files.engine.VMXClose(other);
-    if (code != isam::code::Ok) host.Message(DbErrorText(code), MsgStyle::Information);
-    if (deleted) {
-        files.engine.VMXFlush(files.phone);
-        ClearNumbers();
-    }
+    const QStringList moved = MoveListings(state_.files, names, otherBook, copy);
+    for (const QString& name : moved) RemoveListing(name);
+    if (!moved.isEmpty()) ClearNumbers();
 }
 
 void PhonePane::FilterClicked() {
@@ -794,45 +712,24 @@ void PhonePane::FilterClicked() {
 }
 
 void PhonePane::CopyAddress(bool primary, bool withSalutation) {
+    const QString name = CurrentListingText();
     PhoneRecord record;
-    if (!ReadListing(CurrentListingText(), record, !CurrentListingText().isEmpty())) return;
-    QString text = FormatAddressBlock(record, primary, "\r\n", state_.addressFormat);
-    if (withSalutation && !record.Salutation.isEmpty())
-        text += "\r\n\r\n" + record.Salutation + ":" + "\r\n";
-    state_.files.host.SetClipboardText(text);
+    if (!ReadListing(state_.files, name, record, !name.isEmpty())) return;
+    state_.files.host.SetClipboardText(
+        AddressCopyText(record, primary, withSalutation, state_.addressFormat));
 }
 
 void PhonePane::EditListingNotes() {
     const QString name = CurrentListingText();
     if (name.isEmpty()) return;
     PhoneRecord record;
-    if (!ReadListing(name, record, true)) return;
+    if (!ReadListing(state_.files, name, record, true)) return;
     CalendarFiles& files = state_.files;
     state_.busy = true;
     const QString text =
         EditNotes(files.host, files.place, record.Notes, record.Name_as_Listed, window());
     state_.busy = false;
-    if (text == record.Notes) return;
-    // Write the notes into the record as it stands now, so that changes made meanwhile by
-    // another user stay; a record removed meanwhile is put back rather than the text lost.
-    PhoneRecord current;
-    if (ReadListing(name, current, false)) record = current;
-    record.Notes = text;
-    int code = RetryWhileBusy(files.host, [&] {
-        return files.engine.VMXPut(files.phone, record.Name_as_Listed, ToFields(record),
-                                   isam::put::ReplaceOnly);
-    });
-    if (code == isam::code::NoRecord) {
-        code = RetryWhileBusy(files.host, [&] {
-            return files.engine.VMXPut(files.phone, record.Name_as_Listed, ToFields(record),
-                                       isam::put::Write);
-        });
-    }
-    if (code != isam::code::Ok) {
-        files.host.Message(DbErrorText(code), MsgStyle::Information);
-        return;
-    }
-    files.engine.VMXFlush(files.phone);
+    WriteListingNotes(files, name, record, text);
 }
 
 void PhonePane::RequestCompanion(const QString& mode) {

@@ -110,9 +110,6 @@ class PhonePane : public QWidget, public PhoneListLink {
     // Reads the listing and fills the number fields; a missing record is reported.
     void ShowListing(const QString& name);
     void ShowCurrentListing();
-    // Reads a listing of the shown book; false (and the message) when it is missing.
-    bool ReadListing(const QString& name, PhoneRecord& record, bool report);
-    QString PreferredNumberOf(const PhoneRecord& record) const;
     QList<int> SelectedRows() const;
     // The names of the selected lines; none, after showing `noneSelected`, when none is selected.
     QStringList SelectedNamesOrSay(const QString& noneSelected);
