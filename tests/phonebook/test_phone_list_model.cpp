@@ -16,39 +16,6 @@
 namespace oravel {
 namespace {
 
-// Counts the reads that reach the book, and fails them on request; without `positional` it
-// offers no reads by position, as a backend without them, so the model walks.
-class CountingEngine : public test::ForwardingEngine {
-  public:
-    using ForwardingEngine::ForwardingEngine;
-    int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
-               isam::Fields& r) override {
-        ++gets;
-        if (failReads) return isam::code::IoError;
-        return ForwardingEngine::VMXGet(h, i, o, s, fi, fp, r);
-    }
-    int VmxInfo(isam::Handle h, isam::FileInfo& info) override {
-        ++counts;
-        return ForwardingEngine::VmxInfo(h, info);
-    }
-    int VmxCountBelow(isam::Handle h, const QString& k, qint64& n) override {
-        if (!positional) return isam::code::InvalidKey;
-        ++gets;
-        if (failReads) return isam::code::IoError;
-        return ForwardingEngine::VmxCountBelow(h, k, n);
-    }
-    int VmxKeyAt(isam::Handle h, qint64 row, QString& k) override {
-        if (!positional) return isam::code::InvalidKey;
-        ++gets;
-        if (failReads) return isam::code::IoError;
-        return ForwardingEngine::VmxKeyAt(h, row, k);
-    }
-    int gets = 0;
-    int counts = 0;  // VmxInfo reads the record count, which visits every key
-    bool failReads = false;
-    bool positional = true;
-};
-
 // Names of many shapes: letter cases, accents, digits, other scripts.
 QStringList Names(int count, std::mt19937& rng) {
     const QStringList first = {"Anna", "bert", "CLARA",  "Dörte", "émile", "Fritz",  "Gül",
@@ -96,7 +63,7 @@ class PhoneListModelTest : public test::CalendarSetTest {
     }
     void Load() { ASSERT_EQ(model.Load(counting, host, files.phone, CategoryFilter()), 0); }
 
-    CountingEngine counting{*engine};
+    test::ReadCountingEngine counting{*engine};  // without `positional` the model walks
     PhoneListModel model;
 };
 

@@ -38,16 +38,17 @@ ApptRecord CalendarSetTest::Appointment(const QDate& day, const QString& start,
 
 QString CalendarSetTest::WriteAppt(ApptRecord r) {
     r.Alarm_Time = ApptAlarmKey(r);
-    const QString key = ApptRecordKey(r);
-    EXPECT_EQ(engine->VMXPut(files.appt, key, ToFields(r), isam::put::Write), isam::code::Ok)
-        << key.toStdString();
-    return key;
+    return WriteUnder(files.appt, ApptRecordKey(r), ToFields(r));
 }
 
 QString CalendarSetTest::WriteTodo(TodoRecord r) {
     r.Date_Index = TodoIndexDate(r);
-    const QString key = TodoRecordKey(r);
-    EXPECT_EQ(engine->VMXPut(files.todo, key, ToFields(r), isam::put::Write), isam::code::Ok)
+    return WriteUnder(files.todo, TodoRecordKey(r), ToFields(r));
+}
+
+QString CalendarSetTest::WriteUnder(isam::Handle handle, const QString& key,
+                                    const isam::Fields& fields) {
+    EXPECT_EQ(engine->VMXPut(handle, key, fields, isam::put::Write), isam::code::Ok)
         << key.toStdString();
     return key;
 }
@@ -56,16 +57,6 @@ void CalendarSetTest::WritePhone(const PhoneRecord& r) {
     ASSERT_EQ(engine->VMXPut(files.phone, r.Name_as_Listed, ToFields(r), isam::put::Write),
               isam::code::Ok)
         << r.Name_as_Listed.toStdString();
-}
-
-bool CalendarSetTest::GetPhone(const QString& name, PhoneRecord& r) {
-    QString indexKey, key;
-    isam::Fields fields;
-    if (engine->VMXGet(files.phone, 0, isam::op::Exact, name, indexKey, key, fields) !=
-        isam::code::Ok)
-        return false;
-    FromFields(fields, r);
-    return true;
 }
 
 int CalendarSetTest::RecordCount(isam::Handle handle) {

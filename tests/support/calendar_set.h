@@ -36,7 +36,24 @@ class CalendarSetTest : public ::testing::Test {
     // Writes a listing into the open telephone book under its name.
     void WritePhone(const PhoneRecord& r);
     // Reads a listing straight from the open telephone book; false when it is not there.
-    bool GetPhone(const QString& name, PhoneRecord& r);
+    bool GetPhone(const QString& name, PhoneRecord& r) { return ReadStored(files.phone, name, r); }
+    // Reads the record under `key` straight from the open file `handle`; false when there is
+    // none.
+    template <typename Record>
+    bool ReadStored(isam::Handle handle, const QString& key, Record& r) {
+        isam::Fields fields;
+        QString indexKey, found;
+        if (engine->VMXGet(handle, 0, isam::op::Exact, key, indexKey, found, fields) !=
+            isam::code::Ok)
+            return false;
+        FromFields(fields, r);
+        return true;
+    }
+    template <typename Record>
+    bool IsStored(isam::Handle handle, const QString& key) {
+        Record r;
+        return ReadStored(handle, key, r);
+    }
     // The number of records of an open file.
     int RecordCount(isam::Handle handle);
 
@@ -44,6 +61,9 @@ class CalendarSetTest : public ::testing::Test {
     std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();
     ScriptedHost host;
     CalendarFiles files{*engine, host};
+
+  private:
+    QString WriteUnder(isam::Handle handle, const QString& key, const isam::Fields& fields);
 };
 
 }  // namespace oravel::test

@@ -1,24 +1,14 @@
 #pragma once
-// Finding a window's controls by objectName, and the check that no control of a tabbed dialog
-// is drawn smaller than it needs.
+// The check that no control of a tabbed dialog is drawn smaller than it needs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QString>
 #include <QTabWidget>
 #include <functional>
 
 namespace oravel::test {
-
-// The child `name` of `parent`; a missing one fails the test (and answers nullptr).
-template <typename T>
-T* Find(QObject& parent, const QString& name) {
-    T* found = parent.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
 
 // Shows `dialog`, turns to each page of its tab strip "tabs" and hands every visible widget to
 // `visit` with the page number; hides the dialog again.

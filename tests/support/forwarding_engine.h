@@ -66,4 +66,37 @@ class ForwardingEngine : public isam::Engine {
     isam::Engine& inner_;
 };
 
+// Counts the reads that reach the engine below, by key and by position, and fails them all on
+// request; without `positional` it offers no reads by position, as a backend without them.
+class ReadCountingEngine : public ForwardingEngine {
+  public:
+    using ForwardingEngine::ForwardingEngine;
+    int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
+               isam::Fields& r) override {
+        ++gets;
+        if (failReads) return isam::code::IoError;
+        return ForwardingEngine::VMXGet(h, i, o, s, fi, fp, r);
+    }
+    int VmxInfo(isam::Handle h, isam::FileInfo& info) override {
+        ++counts;
+        return ForwardingEngine::VmxInfo(h, info);
+    }
+    int VmxCountBelow(isam::Handle h, const QString& k, qint64& n) override {
+        if (!positional) return isam::code::InvalidKey;
+        ++gets;
+        if (failReads) return isam::code::IoError;
+        return ForwardingEngine::VmxCountBelow(h, k, n);
+    }
+    int VmxKeyAt(isam::Handle h, qint64 row, QString& k) override {
+        if (!positional) return isam::code::InvalidKey;
+        ++gets;
+        if (failReads) return isam::code::IoError;
+        return ForwardingEngine::VmxKeyAt(h, row, k);
+    }
+    int gets = 0;
+    int counts = 0;  // VmxInfo reads the record count, which visits every key
+    bool failReads = false;
+    bool positional = true;
+};
+
 }  // namespace oravel::test

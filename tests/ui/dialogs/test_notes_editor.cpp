@@ -2,35 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "platform/host/scripted_host.h"
-#include "support/dialog_checks.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
+#include "support/widget_actions.h"
 #include "ui/dialogs/notes_editor.h"
 
 namespace oravel {
 namespace {
 
-void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             const QString& text = QString()) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
-
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) SendKey(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-}
-
 using test::Find;
+using test::PressKey;
+using test::TypeKeys;
 
 class TextEditTest : public ::testing::Test {
   protected:
@@ -52,8 +40,8 @@ TEST_F(TextEditTest, EscapeClosesAndHandsBackTheTypedText) {
         EXPECT_EQ(edit->toPlainText(), "Call back");
         EXPECT_EQ(static_cast<QWidget&>(dialog).windowTitle(), "Miller, Ann");
         edit->moveCursor(QTextCursor::End);
-        Type(edit, " soon");
-        SendKey(edit, Qt::Key_Escape);
+        TypeKeys(edit, " soon");
+        PressKey(edit, Qt::Key_Escape);
         dialogResult = static_cast<QDialog&>(dialog).result();
         return dialogResult;
     });
@@ -75,7 +63,7 @@ TEST_F(TextEditTest, UntouchedNoteComesBackExactlyAndUnchanged) {
     host.QueueDialog([&](QObject& dialog) {
         auto* edit = Find<QPlainTextEdit>(dialog, "Text1");
         edit->moveCursor(QTextCursor::End);
-        Type(edit, "3");
+        TypeKeys(edit, "3");
         return 0;
     });
     EXPECT_EQ(EditNotes(host, place, note, "x", nullptr, &changed), "Line one\r\nLine two\r\n3");
@@ -88,7 +76,7 @@ TEST_F(TextEditTest, CtrlDStampsAtTheCaretAndTheButtonAtTheEnd) {
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(6);  // after "Start "
         edit->setTextCursor(cursor);
-        SendKey(edit, Qt::Key_D, Qt::ControlModifier);
+        PressKey(edit, Qt::Key_D, Qt::ControlModifier);
         host.SetNow(QDateTime(QDate(1996, 2, 29), QTime(17, 5, 9)));
         Find<QPushButton>(dialog, "DateTime")->click();
         return 1;
@@ -204,7 +192,7 @@ TEST_F(TextEditTest, PrintingIsPresentButDisabled) {
 
 TEST_F(TextEditTest, ExitClosesAndHandsBackTheText) {
     host.QueueDialog([&](QObject& dialog) {
-        Type(Find<QPlainTextEdit>(dialog, "Text1"), "abc");
+        TypeKeys(Find<QPlainTextEdit>(dialog, "Text1"), "abc");
         Find<QAction>(dialog, "mnuExit")->trigger();
         EXPECT_EQ(static_cast<QDialog&>(dialog).result(), QDialog::Accepted);
         return 1;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "store/access.h"
 #include "store/records.h"
 #include "support/calendar_set.h"
+#include "support/widget_actions.h"
 #include "ui/main/appointment_pane.h"
 #include "ui/main/day_panes.h"
 #include "ui/main/month_pane.h"
@@ -68,17 +68,11 @@ class DayPanesTest : public test::CalendarSetTest {
 
     template <typename T>
     T* Find(const char* name) {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return test::Find<T>(window, name);
     }
     MonthGrid* Grid() { return panes->monthPane()->grid(); }
     void Mouse(QEvent::Type type, int cell) {
-        const QPointF pos = Grid()->CellRect(cell).center();
-        QMouseEvent event(type, pos, Grid()->mapToGlobal(pos), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(Grid(), &event);
+        test::SendMouse(Grid(), type, Grid()->CellRect(cell).center());
     }
     QStringList Lines(QListView* list) {
         QStringList lines;
@@ -397,17 +391,8 @@ TEST_F(DayPanesTest, LinkedLinesSelectTheirListing) {
     QObject::connect(panes.get(), &DayPanes::linkSelected,
                      [&](const QString& name) { links << name; });
     auto* list = Find<QListView>("TodoList");
-    for (int row = 0; row < 2; ++row) {
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QMouseEvent press(QEvent::MouseButtonPress, rect.center(),
-                          list->viewport()->mapToGlobal(rect.center()), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, rect.center(),
-                            list->viewport()->mapToGlobal(rect.center()), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &press);
-        QCoreApplication::sendEvent(list->viewport(), &release);
-    }
+    for (int row = 0; row < 2; ++row)
+        test::ClickAt(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
     EXPECT_EQ(links, QStringList{"Bob Jones"});
 }
 

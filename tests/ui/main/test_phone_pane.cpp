@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,11 +26,14 @@
 #include "store/records.h"
 #include "support/calendar_set.h"
 #include "support/forwarding_engine.h"
+#include "support/widget_actions.h"
 #include "ui/main/month_pane.h"
 #include "ui/main/phone_pane.h"
 
 namespace oravel {
 namespace {
+
+using test::PressKey;
 
 PhoneRecord Listing(const QString& name) {
     PhoneRecord r;
@@ -96,11 +98,6 @@ class PhonePaneTest : public test::CalendarSetTest {
         return {};
     }
     QAction* Action(const char* name) const { return pane->findChild<QAction*>(name); }
-    void Key(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             const QString& text = QString()) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(to, &event);
-    }
     // Selects these lines (several at once, as with Ctrl held).
     void SelectLines(const QStringList& names) {
         pane->SetExtendedSelection(true);
@@ -116,15 +113,8 @@ class PhonePaneTest : public test::CalendarSetTest {
     }
     int TopRow() const { return List()->indexAt(QPoint(2, 2)).row(); }
     void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const QPointF at = List()->visualRect(List()->model()->index(row, 0)).center();
-        QWidget* viewport = List()->viewport();
-        const QPointF global = viewport->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          modifiers);
-        QApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            modifiers);
-        QApplication::sendEvent(viewport, &release);
+        test::ClickAt(List()->viewport(),
+                      List()->visualRect(List()->model()->index(row, 0)).center(), modifiers);
     }
 
     MainState state{files};
@@ -220,7 +210,7 @@ TEST_F(QuickSearchTest, TypedLettersSelectTheFirstListingBeginningWithThemInAnyC
     EXPECT_EQ(pane->CurrentListingText(), "Smith, Anna");
 
     // Escape goes back to the list and shows the selected listing.
-    Key(Search(), Qt::Key_Escape);
+    PressKey(Search(), Qt::Key_Escape);
     EXPECT_FALSE(Search()->isVisible());
     EXPECT_TRUE(Caption()->isVisible());
     EXPECT_EQ(Caption()->text(), "Telephone Book");
@@ -243,7 +233,7 @@ TEST_F(QuickSearchTest, UpAndDownMoveOneLineButNotPastTheEnds) {
     };
     for (const Case& c : cases) {
         pane->StartQuickSearch(c.typed);
-        Key(Search(), c.key);
+        PressKey(Search(), c.key);
         EXPECT_EQ(pane->CurrentListingText(), c.expected) << c.typed.toLatin1();
         EXPECT_TRUE(Search()->isHidden());
         EXPECT_EQ(Search()->text(), "");
@@ -253,14 +243,14 @@ TEST_F(QuickSearchTest, UpAndDownMoveOneLineButNotPastTheEnds) {
 }
 
 TEST_F(QuickSearchTest, LettersTypedOnTheListStartTheSearch) {
-    Key(List(), Qt::Key_S, Qt::NoModifier, "s");
+    PressKey(List(), Qt::Key_S, Qt::NoModifier, "s");
     EXPECT_EQ(Search()->text(), "s");
     EXPECT_EQ(pane->CurrentListingText(), "Sanders");
     pane->EndQuickSearch();
     EXPECT_TRUE(Search()->isHidden());
     EXPECT_TRUE(Caption()->isVisible());
     // With Ctrl held a letter is no search.
-    Key(List(), Qt::Key_W, Qt::ControlModifier, "w");
+    PressKey(List(), Qt::Key_W, Qt::ControlModifier, "w");
     EXPECT_TRUE(Search()->isHidden());
 }
 
@@ -478,7 +468,7 @@ TEST_F(PhonePaneTest, DeleteAsksThenRemovesEverySelectedListing) {
     pane->SetExtendedSelection(false);
     pane->SelectListingByText("Carter");
     host.QueueAnswer(Answer::Yes);
-    Key(List(), Qt::Key_Delete);
+    PressKey(List(), Qt::Key_Delete);
     EXPECT_EQ(Lines(), QStringList{"Able"});
     EXPECT_FALSE(InBook(kWhitePages, "Carter"));
     EXPECT_EQ(host.UnansweredMessages(), 0);
@@ -661,11 +651,11 @@ TEST_F(LongBookTest, TheEndOfTheListIsTheEndOfTheBook) {
         QString current;  // the listing selected afterwards; empty: the first one stays
     };
     const Case cases[] = {
-        {"End key", [&] { Key(List(), Qt::Key_End); }, "Name 0699"},
+        {"End key", [&] { PressKey(List(), Qt::Key_End); }, "Name 0699"},
         {"Down key on the last row listed",
          [&] {
              List()->setCurrentIndex(List()->model()->index(Rows() - 1, 0));
-             Key(List(), Qt::Key_Down);
+             PressKey(List(), Qt::Key_Down);
          },
          ""},
         {"scroll bar at its end",
@@ -707,7 +697,7 @@ TEST_F(LongBookTest, KeysAndClicksMoveTheSelectionAsInAnyList) {
     };
     for (const Case& c : cases) {
         const int before = pane->CurrentListing();
-        Key(List(), c.key);
+        PressKey(List(), c.key);
         const int now = pane->CurrentListing();
         if (c.expected >= 0) {
             EXPECT_EQ(now, c.expected) << c.key;
@@ -720,7 +710,7 @@ TEST_F(LongBookTest, KeysAndClicksMoveTheSelectionAsInAnyList) {
         EXPECT_EQ(Field("BusinessPhone"), QString("555-%1").arg(now, 4, 10, QChar('0')));
     }
     // With Ctrl held, clicks add lines to the selection.
-    Key(List(), Qt::Key_Home);
+    PressKey(List(), Qt::Key_Home);
     pane->SetExtendedSelection(true);
     Click(2);
     Click(5, Qt::ControlModifier);
@@ -734,20 +724,10 @@ TEST_F(LongBookTest, KeysAndClicksMoveTheSelectionAsInAnyList) {
 
 // Rows are read as they are drawn; a failed read is told once, after the drawing.
 TEST_F(LongBookTest, AReadFailingWhileTheListIsDrawnIsToldOnce) {
-    class FailingEngine : public test::ForwardingEngine {
-      public:
-        using ForwardingEngine::ForwardingEngine;
-        int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
-                   isam::Fields& r) override {
-            if (fail) return isam::code::IoError;
-            return ForwardingEngine::VMXGet(h, i, o, s, fi, fp, r);
-        }
-        bool fail = false;
-    };
     pane.reset();
     engine->VMXClose(files.phone);
     files.phone = isam::kNoHandle;
-    FailingEngine failing(*engine);
+    test::ReadCountingEngine failing(*engine);
     CalendarFiles failingFiles(failing, host);
     failingFiles.place = files.place;
     MainState failingState(failingFiles);
@@ -758,7 +738,7 @@ TEST_F(LongBookTest, AReadFailingWhileTheListIsDrawnIsToldOnce) {
         failingPane.ShowWhitePages();
         QApplication::processEvents();
         EXPECT_EQ(failingPane.ListingCount(), kCount);
-        failing.fail = true;
+        failing.failReads = true;
         auto* list = failingPane.findChild<QAbstractItemView*>("PhoneList");
         list->scrollTo(list->model()->index(600, 0), QAbstractItemView::PositionAtTop);
         list->viewport()->repaint();
@@ -767,7 +747,7 @@ TEST_F(LongBookTest, AReadFailingWhileTheListIsDrawnIsToldOnce) {
         EXPECT_TRUE(host.MessageTexts().isEmpty());  // not while drawing
         QApplication::processEvents();
         EXPECT_EQ(host.MessageTexts(), QStringList{DbErrorText(isam::code::IoError)});
-        failing.fail = false;
+        failing.failReads = false;
         failingState.files.engine.VMXClose(failingFiles.phone);
     }
 }
@@ -832,13 +812,13 @@ TEST_F(PhonePaneTest, DoubleClickAndEnterOpenTheListingAndClearTheQuickSearch) {
 
     host.QueueDialog(script);
     pane->StartQuickSearch('c');
-    Key(Search(), Qt::Key_Return);
+    PressKey(Search(), Qt::Key_Return);
     EXPECT_EQ(Search()->text(), "");
     EXPECT_TRUE(Search()->isHidden());
 
     host.QueueDialog(script);
     pane->SelectListingByText("Able");
-    Key(List(), Qt::Key_Enter);
+    PressKey(List(), Qt::Key_Enter);
     EXPECT_EQ(opened, (QStringList{"Baker", "Carter", "Able"}));
     EXPECT_EQ(host.ShownDialogs(), (QStringList{"Phone", "Phone", "Phone"}));
 

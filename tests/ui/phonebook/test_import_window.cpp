@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "support/calendar_set.h"
+#include "support/widget_actions.h"
 #include "ui/phonebook/import_window.h"
 
 namespace oravel {
@@ -22,9 +23,7 @@ class ImportWindowTest : public test::CalendarSetTest {
 
     template <typename T>
     T* Find(const char* name) {
-        T* w = window.findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return test::Find<T>(window, name);
     }
     QStringList Rows(const char* list) {
         QStringList rows;

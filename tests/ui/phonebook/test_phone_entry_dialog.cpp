@@ -26,6 +26,7 @@
 #include "store/settings.h"
 #include "support/calendar_set.h"
 #include "support/dialog_checks.h"
+#include "support/widget_actions.h"
 #include "ui/phonebook/phone_entry_dialog.h"
 
 namespace oravel {
@@ -54,19 +55,11 @@ class FakeList : public PhoneListLink {
     int current = -1;
 };
 
+using test::Click;
 using test::Find;
+using test::Type;
 
 QString Text(QObject& dialog, const QString& name) { return Find<QLineEdit>(dialog, name)->text(); }
-
-// Typing into a field and leaving it.
-void Type(QObject& dialog, const QString& name, const QString& text) {
-    QLineEdit* edit = Find<QLineEdit>(dialog, name);
-    edit->setText(text);
-    emit edit->textEdited(text);
-    emit edit->editingFinished();
-}
-
-void Click(QObject& dialog, const QString& name) { Find<QPushButton>(dialog, name)->click(); }
 
 class PhoneDialogTest : public test::CalendarSetTest {
   protected:
@@ -99,26 +92,12 @@ class PhoneDialogTest : public test::CalendarSetTest {
     // Runs the dialog on a stored entry with `script`; the dialog's `finished` result, or -1
     // when it stayed open.
     int Edit(const QString& name, std::function<void(PhoneEntryDialog&)> script) {
-        int finished = -1;
-        host.QueueDialog([&](QObject& d) {
-            PhoneEntryDialog& phone = static_cast<PhoneEntryDialog&>(d);
-            QObject::connect(&phone, &QDialog::finished, [&](int r) { finished = r; });
-            script(phone);
-            return phone.result();
-        });
-        EditPhone(context, list, kPhoneOriginMain, name, nullptr);
-        return finished;
+        return test::RunDialog<PhoneEntryDialog>(
+            host, script, [&] { EditPhone(context, list, kPhoneOriginMain, name, nullptr); });
     }
     int New(std::function<void(PhoneEntryDialog&)> script) {
-        int finished = -1;
-        host.QueueDialog([&](QObject& d) {
-            PhoneEntryDialog& phone = static_cast<PhoneEntryDialog&>(d);
-            QObject::connect(&phone, &QDialog::finished, [&](int r) { finished = r; });
-            script(phone);
-            return phone.result();
-        });
-        NewPhone(context, list, nullptr);
-        return finished;
+        return test::RunDialog<PhoneEntryDialog>(host, script,
+                                                 [&] { NewPhone(context, list, nullptr); });
     }
     QString StoreToDo(const QString& description, const QString& link) {
         TodoRecord r;

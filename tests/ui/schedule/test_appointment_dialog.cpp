@@ -6,10 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,11 +26,7 @@
 namespace oravel {
 namespace {
 
-using test::Choose;
-using test::Click;
-using test::Find;
-using test::LabelText;
-using test::Type;
+using namespace test;  // the widget actions
 namespace code = isam::code;
 
 class EntryTest : public test::ScheduleDialogTest {
@@ -61,10 +55,10 @@ class EntryTest : public test::ScheduleDialogTest {
         return DateTimeKey(day, QTime(hour, minute));
     }
     int NewAppt(const ApptRecord& preset, const std::function<void(QDialog&)>& script) {
-        return Run(script, [&] { dialogs.newAppointment(preset); });
+        return RunDialog(host, script, [&] { dialogs.newAppointment(preset); });
     }
     int EditAppt(const QString& key, const std::function<void(QDialog&)>& script) {
-        return Run(script, [&] { dialogs.editAppointment(key); });
+        return RunDialog(host, script, [&] { dialogs.editAppointment(key); });
     }
 };
 
@@ -198,8 +192,7 @@ TEST_F(EntryTest, ArrowKeysAndTheWholeDayButtonSetTheTimes) {
     AppointmentDialog dialog(context);
     dialog.NewItem(Preset("09:00 AM", "10:00 AM"));
     auto press = [&](const QString& name, Qt::Key key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(Find<QWidget>(dialog, name), &event);
+        PressKey(Find<QWidget>(dialog, name), key);
     };
     press("StartBar1", Qt::Key_Right);
     EXPECT_EQ(dialog.Times().start, 541);
@@ -538,9 +531,7 @@ TEST_F(EntryTest, ChoosingADateWithThePicker) {
             static_cast<DatePicker&>(picker).SelectDay(9, true);
             return QDialog::Accepted;
         });
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Find<QLabel>(d, "ApptDate"), &click);
+        SendMouse(Find<QLabel>(d, "ApptDate"), QEvent::MouseButtonDblClick, QPointF(2, 2));
         EXPECT_EQ(LabelText(d, "ApptDate"), "January 09, 1996");
         // A new date is tested for its slot again.
         Click(d, "OK");

@@ -7,12 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QWidget>
 
 #include "platform/host/scripted_host.h"
 #include "platform/text/datetext.h"
+#include "support/widget_actions.h"
 #include "ui/schedule/date_picker.h"
 
 namespace oravel {
@@ -78,6 +78,8 @@ TEST(PickerMonthTest, MovingMonthsWrapsYearsKeepsTheDayInsideAndStopsAtTheLimits
     }
 }
 
+using test::SendMouse;
+
 class FrmCalendarTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -85,29 +87,15 @@ class FrmCalendarTest : public ::testing::Test {
         host.SetNow(QDateTime(QDate(1996, 3, 14), QTime(10, 0)));
     }
 
-    static void Mouse(QWidget* w, QEvent::Type type, const QPoint& at) {
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
-    }
-    static QWidget* Grid(QObject& dialog) {
-        auto* grid = dialog.findChild<QWidget*>("DayGrid");
-        EXPECT_NE(grid, nullptr);
-        return grid;
-    }
+    static QWidget* Grid(QObject& dialog) { return test::Find<QWidget>(dialog, "DayGrid"); }
     // Presses and releases the left button over a day of the shown month.
     static int ClickDay(QObject& dialog, int day) {
         auto& picker = static_cast<DatePicker&>(dialog);
         const QPoint at = picker.DayCellRect(day).center();
-        Mouse(Grid(dialog), QEvent::MouseButtonPress, at);
-        Mouse(Grid(dialog), QEvent::MouseButtonRelease, at);
+        test::ClickAt(Grid(dialog), at);
         return picker.result();
     }
-    static QString Caption(QObject& dialog) {
-        return dialog.findChild<QLabel*>("MonthCaption")->text();
-    }
+    static QString Caption(QObject& dialog) { return test::LabelText(dialog, "MonthCaption"); }
 
     ScriptedHost host;
 };
@@ -137,8 +125,7 @@ TEST_F(FrmCalendarTest, EscapeOrAClickBesideTheDaysReturnsNothing) {
         auto& picker = static_cast<DatePicker&>(dialog);
         const QPoint beside =
             picker.DayCellRect(1).center() - QPoint(picker.DayCellRect(1).width(), 0);
-        Mouse(Grid(dialog), QEvent::MouseButtonPress, beside);
-        Mouse(Grid(dialog), QEvent::MouseButtonRelease, beside);
+        test::ClickAt(Grid(dialog), beside);
         stillOpen = !picker.Picked().has_value() && picker.Shown().day == 5;
         return picker.result();
     });
@@ -150,12 +137,12 @@ TEST_F(FrmCalendarTest, DraggingMovesTheSelectionAndReleasePicksIt) {
     int selectedWhileHeld = 0;
     host.QueueDialog([&](QObject& dialog) {
         auto& picker = static_cast<DatePicker&>(dialog);
-        Mouse(Grid(dialog), QEvent::MouseButtonPress, picker.DayCellRect(3).center());
-        Mouse(Grid(dialog), QEvent::MouseMove, picker.DayCellRect(10).center());
+        SendMouse(Grid(dialog), QEvent::MouseButtonPress, picker.DayCellRect(3).center());
+        SendMouse(Grid(dialog), QEvent::MouseMove, picker.DayCellRect(10).center());
         selectedWhileHeld = picker.Shown().day;
         EXPECT_FALSE(picker.Picked().has_value());
         // Released beside the days: the day last under the pointer is taken.
-        Mouse(Grid(dialog), QEvent::MouseButtonRelease, QPoint(-5, -5));
+        SendMouse(Grid(dialog), QEvent::MouseButtonRelease, QPoint(-5, -5));
         return picker.result();
     });
     EXPECT_EQ(PickDate(host, QDate(1996, 1, 5), nullptr), QDate(1996, 1, 10));

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,11 +22,7 @@
 namespace oravel {
 namespace {
 
-using test::Choose;
-using test::Click;
-using test::Find;
-using test::LabelText;
-using test::Type;
+using namespace test;  // the widget actions
 namespace code = isam::code;
 
 class ToDoDialogTest : public test::ScheduleDialogTest {
@@ -52,10 +47,10 @@ class ToDoDialogTest : public test::ScheduleDialogTest {
     bool Read(const QString& key, TodoRecord& r) { return ReadStored(files.todo, key, r); }
     bool Exists(const QString& key) { return IsStored<TodoRecord>(files.todo, key); }
     int NewItem(const TodoRecord& preset, const std::function<void(QDialog&)>& script) {
-        return Run(script, [&] { dialogs.newToDo(preset); });
+        return RunDialog(host, script, [&] { dialogs.newToDo(preset); });
     }
     int EditItem(const QString& key, const std::function<void(QDialog&)>& script) {
-        return Run(script, [&] { dialogs.editToDo(key); });
+        return RunDialog(host, script, [&] { dialogs.editToDo(key); });
     }
     static QString Key(const QString& priority, const QString& description, const QDate& day) {
         return TodoKey(priority, description, StoredDate(day));
@@ -154,9 +149,7 @@ TEST_F(ToDoDialogTest, AWeeklySeriesFromTheBeginDate) {
             static_cast<DatePicker&>(picker).SelectDay(8, true);
             return QDialog::Accepted;
         });
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Find<QLabel>(d, "BeginDate"), &click);
+        SendMouse(Find<QLabel>(d, "BeginDate"), QEvent::MouseButtonDblClick, QPointF(2, 2));
         // The begin date takes Repeat Through along.
         EXPECT_EQ(LabelText(d, "BeginDate"), "January 08, 1996");
         EXPECT_EQ(LabelText(d, "RepeatThrough"), "January 08, 1996");

@@ -17,9 +17,9 @@
 #include "store/records.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
-#include "support/dialog_checks.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
+#include "support/widget_actions.h"
 #include "ui/setup/backup_window.h"
 
 namespace oravel {

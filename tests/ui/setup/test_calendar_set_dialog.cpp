@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -19,12 +18,14 @@
 #include "store/records.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
+#include "support/widget_actions.h"
 #include "ui/setup/calendar_set_dialog.h"
 
 namespace oravel {
 namespace {
 
 namespace code = isam::code;
+using test::Click;
 
 // The main window as the dialog sees it: switching really opens the set.
 class FakeMain : public CalendarSetSwitch {
@@ -52,12 +53,6 @@ class FakeMain : public CalendarSetSwitch {
 };
 
 QListView* List(QObject& dialog) { return dialog.findChild<QListView*>("sslist1"); }
-
-void Click(QObject& dialog, const char* name) {
-    auto* button = dialog.findChild<QAbstractButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-}
 
 void Select(QObject& dialog, const QList<int>& rows) {
     QListView* list = List(dialog);

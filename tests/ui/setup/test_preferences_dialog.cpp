@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,28 +17,16 @@
 #include "store/passwords.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
-#include "support/dialog_checks.h"
+#include "support/widget_actions.h"
 #include "ui/setup/preferences_dialog.h"
 
 namespace oravel {
 namespace {
 
+using test::Click;
 using test::Find;
-
-void Click(QObject& dialog, const char* name) { Find<QAbstractButton>(dialog, name)->click(); }
-
-void Type(QWidget* widget, const QString& keys) {
-    for (const QChar c : keys) {
-        const int key = c.isDigit() || c.isLetter() ? int(c.toUpper().unicode()) : Qt::Key_Space;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
-
-void Press(QWidget* widget, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
+using test::PressKey;
+using test::TypeKeys;
 
 class SetupTest : public test::CalendarSetTest {
   protected:
@@ -50,13 +37,10 @@ class SetupTest : public test::CalendarSetTest {
     }
     // Runs the window with `script` acting in it; the script's result is the window's.
     void Run(const std::function<void(QDialog&)>& script) {
-        host.QueueDialog([&](QObject& object) {
-            auto& dialog = static_cast<QDialog&>(object);
-            script(dialog);
-            return dialog.result();
+        test::RunDialog(host, script, [&] {
+            oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
+            setup.Run();
         });
-        oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
-        setup.Run();
     }
     QString Setting(const SettingKey& key) { return ReadSetting(files.place, key); }
     QString Note(const char* name) {
@@ -249,9 +233,9 @@ TEST_F(SetupTest, DigitBoxesRefuseOtherKeys) {
     for (const char* name : {"Rollover", "NetRefresh"}) {
         auto* box = Find<QLineEdit>(setup, name);
         box->clear();
-        Type(box, "1a-2 3");
+        TypeKeys(box, "1a-2 3");
         EXPECT_EQ(box->text(), "123") << name;
-        Press(box, Qt::Key_Backspace);
+        PressKey(box, Qt::Key_Backspace);
         EXPECT_EQ(box->text(), "12") << name;
     }
 }
@@ -259,7 +243,7 @@ TEST_F(SetupTest, DigitBoxesRefuseOtherKeys) {
 TEST_F(SetupTest, TypingInTheLeadTimeListPointsToTheList) {
     oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
     auto* list = Find<QComboBox>(setup, "EarlyRing");
-    Type(list, "0");
+    TypeKeys(list, "0");
     EXPECT_EQ(host.MessageTexts(), QStringList{"Please use the dropdown list options"});
     EXPECT_EQ(list->currentText(), "00:00");
     EXPECT_EQ(list->count(), 12);
@@ -296,7 +280,7 @@ TEST_F(SetupTest, PasswordsAreTypedInCapitalsAndPlaceholdersKeepTheNotes) {
         auto* write = Find<QLineEdit>(d, "WritePassword");
         auto* read = Find<QLineEdit>(d, "ReadPassword");
         // Typing into a placeholder starts a new password; the other box stays untouched.
-        Type(write, "new pw");
+        TypeKeys(write, "new pw");
         EXPECT_EQ(write->text(), "NEW PW");
         EXPECT_EQ(read->text(), kPasswordPlaceholder);
         Click(d, "OKButton");
@@ -309,12 +293,12 @@ TEST_F(SetupTest, PasswordsAreTypedInCapitalsAndPlaceholdersKeepTheNotes) {
         auto* write = Find<QLineEdit>(d, "WritePassword");
         auto* read = Find<QLineEdit>(d, "ReadPassword");
         EXPECT_EQ(write->text(), kPasswordPlaceholder);
-        Press(read, Qt::Key_Backspace);
+        PressKey(read, Qt::Key_Backspace);
         EXPECT_EQ(read->text(), "");
         Click(d, "OKButton");
         EXPECT_NE(d.result(), QDialog::Accepted);
         EXPECT_EQ(host.MessageTexts(), QStringList{"One of your passwords is Blank"});
-        Press(write, Qt::Key_Delete);
+        PressKey(write, Qt::Key_Delete);
         Click(d, "OKButton");
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });

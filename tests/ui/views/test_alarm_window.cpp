@@ -24,13 +24,8 @@ class AlertTest : public test::CalendarSetTest {
     void SetUp() override {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_NO_FATAL_FAILURE(OpenFileSets());
-        ApptRecord r;
-        BlankAppt(r);
-        r.Type = ApptType::Appt;
-        r.Date = StoredDate(kDay);
-        r.Start_Time = "11:55 PM";
+        ApptRecord r = Appointment(kDay, "11:55 PM", "Late call");
         r.End_Time = "11:59 PM";
-        r.Description = "Late call";
         r.Lead_Time = "00:00";
         key = WriteAppt(r);
         original = Read(key);
@@ -38,12 +33,8 @@ class AlertTest : public test::CalendarSetTest {
     }
 
     ApptRecord Read(const QString& k) {
-        QString indexKey, primaryKey;
-        isam::Fields fields;
         ApptRecord r;
-        if (engine->VMXGet(files.appt, 0, isam::op::Exact, k, indexKey, primaryKey, fields) ==
-            isam::code::Ok)
-            FromFields(fields, r);
+        ReadStored(files.appt, k, r);  // an empty record when there is none
         return r;
     }
 

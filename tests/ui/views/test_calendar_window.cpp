@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -22,15 +19,17 @@
 #include "platform/text/datetext.h"
 #include "store/settings.h"
 #include "support/calendar_set.h"
-#include "support/dialog_checks.h"
 #include "support/forwarding_engine.h"
+#include "support/widget_actions.h"
 #include "ui/views/calendar_window.h"
 #include "ui/views/day_view.h"
 
 namespace oravel {
 namespace {
 
+using test::ClickAt;
 using test::Find;
+using test::PressKey;
 
 namespace code = isam::code;
 
@@ -102,18 +101,6 @@ class CalTest : public test::CalendarSetTest {
 
     static QTableWidgetItem* CellOfDay(CalendarWindow& cal, int day) {
         return cal.Table()->item(cal.Layout().RowOf(day), cal.Layout().ColumnOf(day));
-    }
-    static void Click(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(w->mapToGlobal(at)),
-                          button, button, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(w->mapToGlobal(at)),
-                            button, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-    }
-    static void Key(QWidget* w, int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
     }
 
     MainState state{files};
@@ -226,18 +213,6 @@ TEST_F(CalTest, DayViewListingHasTheDaysAppointmentsAndTitleOnly) {
     EXPECT_TRUE(listing.rows.isEmpty());
 }
 
-// Counts the records read, to show a month costs its own records and not the file's.
-class CountingEngine : public test::ForwardingEngine {
-  public:
-    using ForwardingEngine::ForwardingEngine;
-    int VMXGet(isam::Handle h, int i, int o, const QString& s, QString& fi, QString& fp,
-               isam::Fields& r) override {
-        ++gets;
-        return ForwardingEngine::VMXGet(h, i, o, s, fi, fp, r);
-    }
-    int gets = 0;
-};
-
 TEST_F(CalTest, ReadsCostTheDaysShownNotTheFile) {
     // Three appointments on every day of 1990 through 1999.
     QList<isam::PutItem> items;
@@ -255,7 +230,8 @@ TEST_F(CalTest, ReadsCostTheDaysShownNotTheFile) {
     QList<int> codes;
     ASSERT_EQ(engine->VMXPutMany(files.appt, items, codes), code::Ok);
 
-    CountingEngine counting(*engine);
+    // The records read are counted, to show a month costs its own records and not the file's.
+    test::ReadCountingEngine counting(*engine);
     CalendarFiles counted(counting, host);
     counted.appt = files.appt;
     QMap<QDate, QString> texts;
@@ -474,11 +450,11 @@ TEST_F(CalTest, EscapeClosesTheMonthViewButTheYearViewIgnoresKeys) {
     CalendarWindow cal(state);
     cal.show();
     cal.ShowView(CalView::Year);
-    Key(cal.Table(), Qt::Key_Escape);
-    Key(&cal, Qt::Key_Escape);
+    PressKey(cal.Table(), Qt::Key_Escape);
+    PressKey(&cal, Qt::Key_Escape);
     EXPECT_TRUE(cal.isVisible());
     cal.ShowView(CalView::Month);
-    Key(&cal, Qt::Key_Escape);
+    PressKey(&cal, Qt::Key_Escape);
     EXPECT_FALSE(cal.isVisible());
     EXPECT_EQ(cal.result(), QDialog::Rejected);
 
@@ -535,11 +511,11 @@ TEST_F(CalTest, YearViewOpensTheClickedDayAndBeepsBesideTheDays) {
         opened = static_cast<DayView&>(dialog).Day();
         return 1;
     });
-    Click(july, july->DayRect(4).center().toPoint());
+    ClickAt(july, july->DayRect(4).center().toPoint());
     EXPECT_EQ(opened, QDate(1996, 7, 4));
     // July 1996 starts on a Monday: the Sunday cell before it holds no day.
     const QRectF first = july->DayRect(1);
-    Click(july, (first.center() - QPointF(first.width(), 0)).toPoint());
+    ClickAt(july, (first.center() - QPointF(first.width(), 0)).toPoint());
     EXPECT_EQ(host.Beeps(), 1);
     EXPECT_EQ(host.ShownDialogs().size(), 1);
     // Narrow months cut the weekday names to two letters.
