@@ -2,6 +2,7 @@
 // The page layout of a printed listing, as the print dialog, the listings and the report window
 // share it, and the nine kinds of listing with their titles.
 
+#include <QDate>
 #include <QString>
 #include <array>
 
@@ -47,5 +48,24 @@ inline constexpr std::array<ListingKind, 9> kListingKinds{{
 }};
 
 inline constexpr int kListingCount = int(kListingKinds.size());
+
+// One print run as the print dialog hands it to the listings: the layout after the print-time
+// defaults and clamps (inches), the options of the second tab and where the pages go.
+struct PrintRun {
+    PrintPageSettings settings;
+    int layout = 1;
+    bool severalPanels = false;    // "Optimize Paper?" Yes: several panels on one sheet
+    bool alphabeticBreak = false;  // "Alphabetic Page Break?" True
+    QChar from = u'A';             // letter range, upper case
+    QChar to = u'Z';
+    int quantity = 1;      // periods to print; 0 prints the first period only
+    QDate start;           // the main window's selected day
+    QString notesText;     // layout 9: the notes editor's text
+    QString notesCaption;  // layout 9: the notes editor's caption
+    // Destination: a PDF file when `pdfFile` is not empty, else the printer `printerName`
+    // (empty: the system's default printer).
+    QString printerName;
+    QString pdfFile;
+};
 
 }  // namespace oravel
