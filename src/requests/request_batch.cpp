@@ -21,15 +21,15 @@ int RequestEngine::Watch(isam::Handle handle, int result) {
     return result;
 }
 
-int RequestEngine::Grouping(isam::Handle handle) {
-    if (!defer_ || line_ <= 0) return code::Ok;
+int RequestEngine::Grouping(isam::Handle handle, qint64 line) {
+    if (!defer_ || line <= 0) return code::Ok;
     auto it = groups_.find(handle);
     if (it == groups_.end()) {
         // Busy while another program writes: the caller's retry comes back here.
         if (const int c = inner_.VMXBeginGroup(handle); c != code::Ok) return c;
         it = groups_.insert(handle, {});
     }
-    if (it->isEmpty() || it->constLast() != line_) it->push_back(line_);
+    if (it->isEmpty() || it->constLast() != line) it->push_back(line);
     return code::Ok;
 }
 
@@ -43,7 +43,8 @@ static bool StandsAlone(int c) {
 int RequestEngine::Written(isam::Handle handle, int result) {
     if (groups_.contains(handle)) {
         if (!StandsAlone(result)) {
-            inner_.VMXEndGroup(handle, false);  // ends what is left of it
+            // Ends what is left of it; the group is lost whatever this answers.
+            (void)inner_.VMXEndGroup(handle, false);
             Undone(handle, result);
         }
     } else if (defer_ && result == code::Ok) {
@@ -73,7 +74,7 @@ int RequestEngine::CommitGroup(isam::Handle handle) {
             host_, [&] { return inner_.VMXEndGroup(handle, true, isam::Durability::AtFlush); });
     } catch (...) {
         // The wait was given up: nothing of the group is stored.
-        inner_.VMXEndGroup(handle, false);
+        (void)inner_.VMXEndGroup(handle, false);
         Undone(handle, code::Busy);
         throw;
     }
@@ -86,8 +87,75 @@ int RequestEngine::CommitGroup(isam::Handle handle) {
     return c;
 }
 
-int RequestEngine::Sync() {
+void RequestEngine::Gather(isam::Handle handle, isam::PutItem item, QString duplicate) {
+    QList<Gathered>& set = gathered_[handle];
+    set.push_back({line_, std::move(item), std::move(duplicate)});
+    if (set.size() >= kMostGathered) (void)SettleSet(handle);
+}
+
+void RequestEngine::SetSettledReport(SettledReport report) {
+    settledReport_ = std::move(report);
+    if (!settledReport_) return;
+    for (const SettledLine& s : std::exchange(unreported_, {}))
+        settledReport_(s.line, s.code, s.message);
+}
+
+void RequestEngine::Report(qint64 line, int code, const QString& message) {
+    if (settledReport_)
+        settledReport_(line, code, message);
+    else
+        unreported_.push_back({line, code, message});
+}
+
+int RequestEngine::SettleSet(isam::Handle handle) {
+    auto it = gathered_.find(handle);
+    if (it == gathered_.end()) return code::Ok;
+    const QList<Gathered> set = std::move(*it);
+    gathered_.erase(it);
+    QList<isam::PutItem> items;
+    items.reserve(set.size());
+    for (const Gathered& g : set) items.push_back(g.item);
+    QList<int> codes;
+    int result = code::Ok;
+    try {
+        result = RetryWhileBusy(host_, [&] {
+            for (const Gathered& g : set) {
+                if (const int c = Grouping(handle, g.line); c != code::Ok) {
+                    codes.fill(c, items.size());
+                    return Watch(handle, c);
+                }
+            }
+            return Written(handle,
+                           inner_.VMXPutMany(handle, items, codes, isam::Durability::AtFlush));
+        });
+    } catch (...) {
+        // The wait was given up: none of them is stored.
+        for (const Gathered& g : set)
+            if (!undone_.contains(g.line)) undone_.push_back(g.line);
+        if (undoneCode_ == code::Ok) undoneCode_ = code::Busy;
+        throw;
+    }
+    for (qsizetype i = 0; i < set.size(); ++i) {
+        const int c = i < codes.size() ? codes[i] : result;
+        Report(set[i].line, c,
+               c == code::Ok          ? QString()
+               : c == code::Duplicate ? set[i].duplicate
+                                      : StorageMessage(c));
+    }
+    return result;
+}
+
+int RequestEngine::Settle() {
     int first = code::Ok;
+    while (!gathered_.isEmpty()) {
+        const int c = SettleSet(gathered_.begin().key());
+        if (c != code::Ok && first == code::Ok) first = c;
+    }
+    return first;
+}
+
+int RequestEngine::Sync() {
+    int first = Settle();
     try {
         for (const isam::Handle h : groups_.keys()) {
             const int c = CommitGroup(h);
@@ -96,7 +164,7 @@ int RequestEngine::Sync() {
     } catch (...) {
         // Given up: the groups not yet committed are undone, the caller says why.
         for (const isam::Handle h : groups_.keys()) {
-            inner_.VMXEndGroup(h, false);
+            (void)inner_.VMXEndGroup(h, false);
             Undone(h, code::Busy);
         }
         throw;
@@ -122,30 +190,39 @@ int RequestEngine::VMXOpen(const QString& name, int reserved, int mode, isam::Ha
 }
 
 int RequestEngine::VMXClose(isam::Handle handle) {
-    // A set closed is committed and synced as it would be without the batch.
-    if (groups_.contains(handle)) CommitGroup(handle);
-    if (unsynced_.remove(handle)) inner_.VMXFlush(handle);
+    // A set closed is committed and synced as it would be without the batch; a failure
+    // there is the close's.
+    int first = SettleSet(handle);
+    const auto keep = [&first](int c) {
+        if (c != code::Ok && first == code::Ok) first = c;
+    };
+    if (groups_.contains(handle)) keep(CommitGroup(handle));
+    if (unsynced_.remove(handle)) keep(inner_.VMXFlush(handle));
     names_.remove(handle);
-    return inner_.VMXClose(handle);
+    keep(inner_.VMXClose(handle));
+    return first;
 }
 
 int RequestEngine::VmxKill(const QString& name) { return inner_.VmxKill(name); }
 
 int RequestEngine::VMXGet(isam::Handle handle, int index, int operation, const QString& searchKey,
                           QString& foundIndexKey, QString& foundPrimaryKey, isam::Fields& record) {
+    Before(handle);
     return Watch(handle, inner_.VMXGet(handle, index, operation, searchKey, foundIndexKey,
                                        foundPrimaryKey, record));
 }
 
 int RequestEngine::VMXPut(isam::Handle handle, const QString& key, const isam::Fields& record,
                           int putMode) {
-    if (const int c = Grouping(handle); c != code::Ok) return Watch(handle, c);
+    Before(handle);
+    if (const int c = Grouping(handle, line_); c != code::Ok) return Watch(handle, c);
     return Written(handle, inner_.VMXPut(handle, key, record, putMode));
 }
 
 int RequestEngine::VMXPutMany(isam::Handle handle, const QList<isam::PutItem>& items,
                               QList<int>& codes, isam::Durability durability) {
-    if (const int c = Grouping(handle); c != code::Ok) {
+    Before(handle);
+    if (const int c = Grouping(handle, line_); c != code::Ok) {
         codes.fill(c, items.size());
         return Watch(handle, c);
     }
@@ -154,11 +231,13 @@ int RequestEngine::VMXPutMany(isam::Handle handle, const QList<isam::PutItem>& i
 }
 
 int RequestEngine::VMXDelete(isam::Handle handle, const QString& key) {
-    if (const int c = Grouping(handle); c != code::Ok) return Watch(handle, c);
+    Before(handle);
+    if (const int c = Grouping(handle, line_); c != code::Ok) return Watch(handle, c);
     return Written(handle, inner_.VMXDelete(handle, key));
 }
 
 int RequestEngine::VMXFlush(isam::Handle handle) {
+    Before(handle);
     if (defer_) {
         unsynced_.insert(handle);
         return code::Ok;
@@ -167,39 +246,53 @@ int RequestEngine::VMXFlush(isam::Handle handle) {
 }
 
 int RequestEngine::VMXBeginGroup(isam::Handle handle) {
+    Before(handle);
     return Watch(handle, inner_.VMXBeginGroup(handle));
 }
 
 int RequestEngine::VMXEndGroup(isam::Handle handle, bool commit, isam::Durability durability) {
+    Before(handle);
     return Watch(handle, inner_.VMXEndGroup(handle, commit, durability));
 }
 
+int RequestEngine::VMXCheckStep(isam::Handle handle, int budgetMs, bool& passDone) {
+    Before(handle);
+    return Watch(handle, inner_.VMXCheckStep(handle, budgetMs, passDone));
+}
+
 int RequestEngine::VmxBof(isam::Handle handle, int reserved) {
+    Before(handle);
     return Watch(handle, inner_.VmxBof(handle, reserved));
 }
 
 int RequestEngine::VmxEOF(isam::Handle handle, int reserved) {
+    Before(handle);
     return Watch(handle, inner_.VmxEOF(handle, reserved));
 }
 
 int RequestEngine::VmxInfo(isam::Handle handle, isam::FileInfo& info) {
+    Before(handle);
     return inner_.VmxInfo(handle, info);
 }
 
 int RequestEngine::VmxCountBelow(isam::Handle handle, const QString& key, qint64& count) {
+    Before(handle);
     return Watch(handle, inner_.VmxCountBelow(handle, key, count));
 }
 
 int RequestEngine::VmxKeyAt(isam::Handle handle, qint64 row, QString& key) {
+    Before(handle);
     return Watch(handle, inner_.VmxKeyAt(handle, row, key));
 }
 
 int RequestEngine::VMXReadNote(isam::Handle handle, const QString& name, QString& value) {
+    Before(handle);
     return Watch(handle, inner_.VMXReadNote(handle, name, value));
 }
 
 int RequestEngine::VMXWriteNote(isam::Handle handle, const QString& name, const QString& value) {
-    if (const int c = Grouping(handle); c != code::Ok) return Watch(handle, c);
+    Before(handle);
+    if (const int c = Grouping(handle, line_); c != code::Ok) return Watch(handle, c);
     return Written(handle, inner_.VMXWriteNote(handle, name, value));
 }
 
@@ -258,14 +351,55 @@ RequestBatch::RequestBatch(Runner run, Committer commit, int commitEvery, Report
       commitEvery_(commitEvery < 1 ? 1 : commitEvery),
       report_(std::move(report)) {}
 
+RequestBatch::Hearing::Hearing(RequestBatch& batch) : batch_(batch) {
+    if (batch_.groups_ && batch_.hearing_++ == 0) {
+        batch_.groups_->SetSettledReport([this](qint64 line, int code, const QString& message) {
+            batch_.Settled(line, code, message);
+        });
+    }
+}
+
+RequestBatch::Hearing::~Hearing() {
+    if (batch_.groups_ && --batch_.hearing_ == 0) batch_.groups_->SetSettledReport({});
+}
+
+void RequestBatch::Settle() {
+    if (!groups_) return;
+    try {
+        // A failure is the gathered lines' own, reported with them and by ReportUndone.
+        (void)groups_->Settle();
+    } catch (...) {
+        // The lines whose writes waited in vain are told before the wait's end is.
+        ReportUndone();
+        throw;
+    }
+}
+
+void RequestBatch::Settled(qint64 line, int code, const QString& message) {
+    pending_.remove(line);
+    if (code == code::Ok) {
+        ++done_;
+        return;
+    }
+    ++refused_;
+    refusedSinceCommit_.insert(line);
+    if (report_.refused) report_.refused(line, message, false);
+}
+
 bool RequestBatch::Line(const QByteArray& bytes) {
     ++line_;
+    const Hearing hearing(*this);
     RequestItem item = RequestItem::ADDE;
     QString text, error;
     bool skip = false;
     if (!ParseBatchLine(QString::fromUtf8(bytes), item, text, skip, error)) {
+        Settle();
         ++refused_;
         if (report_.refused) report_.refused(line_, error, false);
+        if (!ReportUndone()) {
+            Commit();
+            return false;
+        }
         return true;
     }
     if (skip) return true;
@@ -276,10 +410,14 @@ bool RequestBatch::Line(const QByteArray& bytes) {
         outcome = run_(item, text);
     } catch (...) {
         if (groups_) groups_->SetLine(0);
+        // Earlier lines whose gathered writes waited in vain are told before the wait's end.
+        ReportUndone();
         throw;
     }
     if (groups_) groups_->SetLine(0);
-    if (outcome.accepted) {
+    if (outcome.pending) {
+        pending_.insert(line_);  // told when its record is written (Settled)
+    } else if (outcome.accepted) {
         ++done_;
         if (item == RequestItem::SearchDDE && report_.result) report_.result(line_, outcome.result);
     } else {
@@ -299,6 +437,8 @@ bool RequestBatch::Line(const QByteArray& bytes) {
 
 void RequestBatch::LineTooLong() {
     ++line_;
+    const Hearing hearing(*this);
+    Settle();
     ++refused_;
     if (report_.refused) {
         report_.refused(line_, RequestTooLongMessage(), false);
@@ -307,6 +447,8 @@ void RequestBatch::LineTooLong() {
 
 bool RequestBatch::Commit() {
     sinceCommit_ = 0;
+    const Hearing hearing(*this);
+    Settle();
     const int c = commit_ ? commit_() : code::Ok;
     if (c != code::Ok && failed_ == code::Ok) failed_ = c;
     const bool kept = ReportUndone();
@@ -322,7 +464,8 @@ bool RequestBatch::ReportUndone() {
     if (failed_ == code::Ok) failed_ = c;
     for (const qint64 line : lines) {
         if (refusedSinceCommit_.contains(line)) continue;
-        --done_;
+        // A gathered line never written was not counted done.
+        if (!pending_.remove(line)) --done_;
         ++refused_;
         refusedSinceCommit_.insert(line);
         if (report_.refused) report_.refused(line, UndoneMessage(c), false);

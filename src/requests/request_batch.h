@@ -7,7 +7,8 @@
 //
 // Also here: the engine such runs use, which passes every call on to the real one, remembers
 // which file set last answered busy (for the message about a wait) and, in a batch, gathers
-// the writes of the batch's lines into one group per file set (isam.h: VMXBeginGroup).
+// the writes of the batch's lines into one group per file set (isam.h: VMXBeginGroup), and
+// the one-record writes of a run of lines into one batch put.
 
 #include <QByteArray>
 #include <QHash>
@@ -36,6 +37,26 @@ class RequestEngine : public isam::Engine {
     void SetDeferSync(bool defer) { defer_ = defer; }
     // The batch line the writes that follow are made for; 0 for none.
     void SetLine(qint64 line) { line_ = line; }
+
+    // While deferring, the one-record write of a batch line may wait for the ones of the
+    // lines after it, to be written with them in one batch put, which costs a fraction of a
+    // put each. Gathers says whether a write through `handle` may wait: the file set's group
+    // is open already, so its lock is held and the batch put waits for no other program.
+    // Gather keeps it. What is gathered for a file set is written (settled) before anything
+    // else reads or writes that set, and by Settle, Sync and VMXClose, so nothing ever sees
+    // the set without it; a key an earlier line of the same run took is refused as it would
+    // be one by one. `duplicate` is the line's refusal when its insert-only key is taken.
+    bool Gathers(isam::Handle handle) const {
+        return defer_ && line_ > 0 && groups_.contains(handle);
+    }
+    void Gather(isam::Handle handle, isam::PutItem item, QString duplicate);
+    // Writes everything gathered; the first failing code, else 0. Each line is told through
+    // the settled report; a storage failure also undoes its group (TakeUndone).
+    int Settle();
+    // Hears how each gathered line went as it is written: `code` 0 stored, else refused with
+    // `message`. Lines settled while no report is set wait for the next one set.
+    using SettledReport = std::function<void(qint64 line, int code, const QString& message)>;
+    void SetSettledReport(SettledReport report);
     // Commits every open group and syncs every file set written since the last sync; the
     // first failing code, else 0. The lines of a group that could not be committed are
     // undone (TakeUndone).
@@ -63,6 +84,7 @@ class RequestEngine : public isam::Engine {
     int VMXBeginGroup(isam::Handle handle) override;
     int VMXEndGroup(isam::Handle handle, bool commit,
                     isam::Durability durability = isam::Durability::Now) override;
+    int VMXCheckStep(isam::Handle handle, int budgetMs, bool& passDone) override;
     int VmxBof(isam::Handle handle, int reserved = 0) override;
     int VmxEOF(isam::Handle handle, int reserved = 0) override;
     int VmxInfo(isam::Handle handle, isam::FileInfo& info) override;
@@ -76,10 +98,29 @@ class RequestEngine : public isam::Engine {
     QStringList FileSetFiles(const QString& name) override;
 
   private:
+    struct Gathered {
+        qint64 line = 0;
+        isam::PutItem item;
+        QString duplicate;
+    };
+    // A settled line, waiting for a report to be set.
+    struct SettledLine {
+        qint64 line = 0;
+        int code = 0;
+        QString message;
+    };
+
     // Notes a busy answer of `handle` and passes `result` on.
     int Watch(isam::Handle handle, int result);
-    // Before a write through `handle`: opens its group for a batch line; a failing code.
-    int Grouping(isam::Handle handle);
+    // Before a write through `handle` for batch line `line`: opens its group; a failing code.
+    int Grouping(isam::Handle handle, qint64 line);
+    // Writes what is gathered for `handle`, before a call that reads or writes it; a storage
+    // failure is the gathered lines' own, reported with them.
+    int SettleSet(isam::Handle handle);
+    void Before(isam::Handle handle) {
+        if (!gathered_.isEmpty()) (void)SettleSet(handle);
+    }
+    void Report(qint64 line, int code, const QString& message);
     // A write through `handle` answered `result`: remembered for Sync() while deferring; a
     // storage failure inside a group has undone the group.
     int Written(isam::Handle handle, int result);
@@ -98,7 +139,14 @@ class RequestEngine : public isam::Engine {
     QSet<isam::Handle> unsynced_;
     QHash<isam::Handle, QString> names_;
     QString busy_;
+    QHash<isam::Handle, QList<Gathered>> gathered_;
+    SettledReport settledReport_;
+    QList<SettledLine> unreported_;
 };
+
+// Gathered writes wait for at most this many lines: a batch put of that many costs little
+// more a record than a longer one.
+inline constexpr int kMostGathered = 1000;
 
 // The item and request of one batch line. False, with the reason in `error`, for a line that
 // names no item; `skip` is set for a blank line or a "#" comment.
@@ -123,8 +171,9 @@ class RequestBatch {
 
     RequestBatch(Runner run, Committer commit, int commitEvery, Report report);
 
-    // Writes go through `engine` in groups: each line is made known to it, and the lines
-    // whose writes a failure undid are reported as refused, after which the batch stops.
+    // Writes go through `engine` in groups: each line is made known to it, the lines whose
+    // writes it gathered are reported as they are written, and the lines whose writes a
+    // failure undid are reported as refused, after which the batch stops.
     void TrackGroups(RequestEngine* engine) { groups_ = engine; }
 
     // Carries out the next line (its bytes, UTF-8, without the line break). False when the
@@ -142,7 +191,24 @@ class RequestBatch {
     int FailedCode() const { return failed_; }
 
   private:
+    // Hears of gathered lines for as long as it lives.
+    class Hearing {
+      public:
+        explicit Hearing(RequestBatch& batch);
+        ~Hearing();
+        Hearing(const Hearing&) = delete;
+        Hearing& operator=(const Hearing&) = delete;
+
+      private:
+        RequestBatch& batch_;
+    };
+
     bool Commit();
+    // Writes what the engine gathered for earlier lines, so that they are reported before
+    // anything of the line that follows.
+    void Settle();
+    // A gathered line was written (`code` 0) or refused.
+    void Settled(qint64 line, int code, const QString& message);
     // Reports the lines the engine undid; false when there were any.
     bool ReportUndone();
 
@@ -156,6 +222,8 @@ class RequestBatch {
     int sinceCommit_ = 0;
     int failed_ = 0;
     RequestEngine* groups_ = nullptr;
+    int hearing_ = 0;                  // Hearing objects alive
+    QSet<qint64> pending_;             // gathered, not yet told how it went
     QSet<qint64> refusedSinceCommit_;  // their refusal is reported already
 };
 

@@ -1,6 +1,7 @@
 #include "requests/request_logic.h"
 
 #include "days/recurrence.h"
+#include "requests/request_batch.h"
 #include "store/calendar_sets.h"
 #include "store/main_state.h"
 #include "store/record_ops.h"
@@ -40,10 +41,6 @@ QString WriteRefusal(const CalendarFiles& files, isam::Handle handle, const char
     if (handle == isam::kNoHandle) return QString::fromLatin1(notOpen);
     if (isam::IsReadOnlyMode(files.dbMode)) return ReadOnlyMessage();
     return {};
-}
-
-QString StorageMessage(int result) {
-    return DbErrorText(result) + QStringLiteral(" (code %1)").arg(result);
 }
 
 // What a series write answers; `duplicateMessage`, when given, stands for a first record refused
@@ -108,11 +105,41 @@ int WalkFile(CalendarFiles& files, isam::Handle handle, bool exact, const QStrin
     return result;
 }
 
+// The one record of a request for a single day, as SaveAppointmentSeries writes it: the
+// parse has filled in its date, alarm key and lead time just so.
+isam::PutItem SingleDayItem(const ApptRequest& request) {
+    return {DateTimeKey(request.first, request.start), ToFields(request.record), request.writeMode};
+}
+
+// Whether an add stores one record: a single day, checked by the engine's own write.
+bool IsSingleDay(const ApptRequest& request) {
+    return request.repeatType == QLatin1String(Repeat::NoRepeat) ||
+           (request.through <= request.first &&
+            request.repeatType != QLatin1String(Repeat::EveryNDays));
+}
+
+// One record of a request is never over the size a series may write.
+static_assert(kMaxRequestLength * 3 + 1024 < kMaxSeriesBytes);
+
 }  // namespace
+
+QString StorageMessage(int result) {
+    return DbErrorText(result) + QStringLiteral(" (code %1)").arg(result);
+}
 
 RequestLogic::RequestLogic(CalendarFiles& files, const int* timeStyle,
                            const CategoryFilter* phoneFilter, RequestHooks hooks)
-    : files_(files), timeStyle_(timeStyle), phoneFilter_(phoneFilter), hooks_(std::move(hooks)) {}
+    : files_(files),
+      timeStyle_(timeStyle),
+      phoneFilter_(phoneFilter),
+      hooks_(std::move(hooks)),
+      // A batch run gives its files the engine that gathers writes; nothing else does.
+      gathering_(dynamic_cast<RequestEngine*>(&files.engine)) {}
+
+void RequestLogic::SettleGathered() {
+    // A failure is the gathered lines' own: the engine reports it with them.
+    if (gathering_) (void)gathering_->Settle();
+}
 
 RequestLogic::RequestLogic(MainState& state, RequestHooks hooks)
     : RequestLogic(state.files, &state.timeStyle, &state.phoneFilter, std::move(hooks)) {}
@@ -132,6 +159,7 @@ RequestOutcome RequestLogic::Refuse(const QString& message) {
 }
 
 RequestOutcome RequestLogic::Run(RequestItem item, const QString& text) {
+    if (item != RequestItem::ADDE) SettleGathered();
     switch (item) {
         case RequestItem::ADDE:
             return AddAppointment(text);
@@ -151,16 +179,27 @@ RequestOutcome RequestLogic::AddAppointment(const QString& text) {
     const RunningFlag running(running_);
 
     ApptRequest request;
-    if (QString error = ParseApptRequest(text, Options(), request); !error.isEmpty())
-        return Refuse(error);
-    if (QString refusal = WriteRefusal(files_, files_.appt, kNoSetOpen); !refusal.isEmpty())
-        return Refuse(refusal);
-
+    QString error = ParseApptRequest(text, Options(), request);
+    if (error.isEmpty()) error = WriteRefusal(files_, files_.appt, kNoSetOpen);
     const ApptRecord& r = request.record;
-    const QString message = r.Type == ApptType::DayTitle
+    const QString message = !error.isEmpty() ? QString()
+                            : r.Type == ApptType::DayTitle
                                 ? QStringLiteral("You already have a DayTitle on: ") + r.Date
                                 : QStringLiteral("You already have an appointment on: ") + r.Date +
                                       QStringLiteral(" at ") + r.Start_Time;
+    // In a batch, a single day's record waits to be written with the next lines' (there is
+    // no window to refresh): the engine's insert-only write refuses a taken slot, a slot an
+    // earlier line of the run took included.
+    if (error.isEmpty() && gathering_ && !hooks_.appointmentsChanged && IsSingleDay(request) &&
+        gathering_->Gathers(files_.appt)) {
+        gathering_->Gather(files_.appt, SingleDayItem(request), message);
+        RequestOutcome outcome = Accepted();
+        outcome.pending = true;
+        return outcome;
+    }
+    SettleGathered();
+    if (!error.isEmpty()) return Refuse(error);
+
     if (request.writeMode == isam::put::InsertOnly &&
         IsTimeSlotTaken(files_, request.first, request.start)) {
         files_.host.Message(message, MsgStyle::Information);
@@ -217,7 +256,9 @@ RequestOutcome RequestLogic::AddListing(const QString& text) {
                                                               : QStringLiteral("White Pages.")));
     }
     if (result != code::Ok) return Refuse(StorageMessage(result));
-    FlushFile(files_, files_.phone);
+    // Stored only once on disk: a failed flush is the write's failure.
+    if (const int flushed = FlushFile(files_, files_.phone); flushed != code::Ok)
+        return Refuse(StorageMessage(flushed));
     if (hooks_.listingsChanged) hooks_.listingsChanged();
     return Accepted(1);
 }

@@ -42,7 +42,15 @@ struct RequestOutcome {
     QString result;         // a search's result text (also "0" when it found nothing)
     int written = 0;        // records an add stored
     bool shown = false;     // the message has been shown through the host already
+    // Accepted for now: its record waits in the batch's engine to be written with those of
+    // the lines after it, and how that went is reported then (RequestEngine::Gather).
+    bool pending = false;
 };
+
+// The refusal of a request whose write failed with engine code `result`.
+QString StorageMessage(int result);
+
+class RequestEngine;
 
 // Refused while another request waits for a lock (the busy retry lets other calls in).
 inline constexpr char kRequestBusyMessage[] = "Another request is still being carried out.";
@@ -73,6 +81,8 @@ class RequestLogic {
 
   private:
     RequestParseOptions Options() const;
+    // Writes what the batch's engine gathered, before a request that is not gathered itself.
+    void SettleGathered();
     RequestOutcome Refuse(const QString& message);
     RequestOutcome SearchRecords(const SearchRequest& request);
     RequestOutcome SearchBook(const SearchRequest& request);
@@ -81,6 +91,7 @@ class RequestLogic {
     const int* timeStyle_;
     const CategoryFilter* phoneFilter_;
     RequestHooks hooks_;
+    RequestEngine* gathering_;  // the engine of a batch, which may gather adds; else null
     QString result_;
     bool running_ = false;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "platform/text/datetext.h"
 
@@ -100,6 +102,104 @@ TEST(FormatNumber, DateTimeKeysRoundTripEveryMinute) {
         ASSERT_EQ(QString::number(std::floor(serial)) + FormatNumber(serial - 35065, ".00000"),
                   expected);
     }
+}
+
+// The fast paths of FormatSerial and FormatNumber write exactly what the general ones do: every
+// second of a day in the time formats, every day of three centuries and a stride through all
+// the years in the date formats, and numbers of every size, sign and rounding.
+TEST(FastFormats, WriteWhatTheGeneralPathsWrite) {
+    // Every second in the 24-hour stored format and the keys, every minute (what the 12-hour
+    // one keeps) in the others.
+    const char* const timeFormats[] = {"HH:MM:SS", "HH:MM AM/PM", "Medium Time", "Short Time",
+                                       "h:mm:ss am/pm"};
+    for (int second = 0; second < 86400; ++second) {
+        const double serial = 45000 + second / 86400.0;
+        for (int f = 0; f < (second % 60 == 0 ? 5 : 1); ++f) {
+            ASSERT_EQ(FormatSerial(serial, timeFormats[f]),
+                      detail::FormatSerialGeneral(serial, timeFormats[f]))
+                << timeFormats[f] << " " << second;
+        }
+        // The fraction of a key, and a key of day and time.
+        for (const double value : {serial - 45000, serial}) {
+            const char* format = value < 1 ? ".00000" : "00000.00000";
+            ASSERT_EQ(FormatNumber(value, format), detail::FormatNumberGeneral(value, format))
+                << format << " " << second;
+        }
+    }
+    // The stored date and the day key every day of 1900 to 2060, the others every seventh day
+    // and through every year at a stride.
+    const char* const dateFormats[] = {"mmmm dd, yyyy", "mmm dd yyyy", "mmm dd/yy",
+                                       "m/d/yy dddd ddd", "dd-mmm-yyyy hh:nn \"at\" A/P"};
+    const char* const dayFormats[] = {"0", "#####", "00000"};
+    auto sameDate = [&](double serial) {
+        const bool all = int(serial) % 7 == 0;
+        for (const char* format : std::span(dateFormats).first(all ? 5 : 1)) {
+            ASSERT_EQ(FormatSerial(serial, format), detail::FormatSerialGeneral(serial, format))
+                << format << " " << serial;
+        }
+        for (const char* format : std::span(dayFormats).first(all ? 3 : 1)) {
+            ASSERT_EQ(FormatNumber(serial, format), detail::FormatNumberGeneral(serial, format))
+                << format << " " << serial;
+        }
+    };
+    for (double serial = 1; serial < 58805; ++serial) ASSERT_NO_FATAL_FAILURE(sameDate(serial));
+    for (double serial = -657434; serial < 2958466; serial += 97)
+        ASSERT_NO_FATAL_FAILURE(sameDate(serial + 0.75));
+
+    const char* const numberFormats[] = {"0",     "00000", "#####", ".00000", "00000.00000",
+                                         "##.00", "0.00",  "#",     "###",    "(000) x",
+                                         "0.#",   ".",     "#.##0"};
+    std::vector<double> values = {0,      -0.0,   0.5,    -2.5,    2.675,      0.125,
+                                  99.999, -0.001, 1e14,   1e15,    1e16,       123456789.987654,
+                                  1e-7,   5e-6,   4.5e-6, 0.00005, 0.99999949, 0.999995};
+    for (int e = -60; e <= 60; ++e) {
+        const double p = std::ldexp(1.0, e);  // ties in the 15th digit come from these
+        values.insert(values.end(), {p, -p, p * 3, p * 10.5});
+    }
+    for (int i = 0; i < 4000; ++i) {
+        // A spread of magnitudes and digits, the same every run.
+        const double mantissa = std::fmod(i * 0.6180339887498949, 1.0) * 10;
+        values.push_back(mantissa * std::pow(10.0, i % 23 - 11) * (i % 3 == 0 ? -1 : 1));
+    }
+    for (const double value : values) {
+        for (const char* format : numberFormats) {
+            ASSERT_EQ(FormatNumber(value, format), detail::FormatNumberGeneral(value, format))
+                << format << " " << value;
+        }
+    }
+}
+
+// TextValue's fast path reads what the general one does, the keys just written included.
+TEST(FastFormats, TextValueReadsWhatTheGeneralPathReads) {
+    QStringList texts = {"",
+                         " ",
+                         "-",
+                         "+",
+                         ".",
+                         "-.",
+                         "+.5",
+                         "-.25x",
+                         "5.",
+                         "  7",
+                         "\t-3.5",
+                         "12abc",
+                         "1e3",
+                         "2East",
+                         "1E-2",
+                         "1e999",
+                         "0",
+                         "-0",
+                         "00012.5",
+                         "1.2.3",
+                         "٣",
+                         "9007199254740993",
+                         "0.1000000000000000055511151231257827",
+                         QString(70, u'9'),
+                         QString(30, u'1') + "." + QString(40, u'7')};
+    for (int second = 0; second < 86400; second += 7)
+        texts << FormatNumber(45000 + second / 86400.0, "00000.00000");
+    for (const QString& text : texts)
+        ASSERT_EQ(TextValue(text), detail::TextValueGeneral(text)) << text.toStdString();
 }
 
 struct ParseCase {

@@ -4,6 +4,9 @@
 // whose writes a failure undid are reported as not stored.
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <stdexcept>
+
 #include "days/day_lists.h"
 #include "platform/text/datetext.h"
 #include "requests/request_batch.h"
@@ -53,9 +56,10 @@ TEST(RequestBatchLine, ItemThenOneSeparatorThenTheRequest) {
     }
 }
 
-// Counts what reaches the real engine: its syncs, groups, and batch puts that sync at once.
-// It can also fail the commit of one file set's group, or one of its puts, as a full disk
-// would: the real group is undone.
+// Counts what reaches the real engine: its syncs, groups, puts, and batch puts (those that
+// sync at once apart). It can also fail the commit of one file set's group, or one of its
+// records' puts (a batch put that reaches it fails as a whole), as a full disk would: the real
+// group is undone; and it can answer every batch put busy.
 class CountingEngine : public test::ForwardingEngine {
   public:
     using ForwardingEngine::ForwardingEngine;
@@ -66,9 +70,23 @@ class CountingEngine : public test::ForwardingEngine {
     int VMXPutMany(isam::Handle h, const QList<isam::PutItem>& items, QList<int>& codes,
                    isam::Durability d) override {
         if (d == isam::Durability::Now) ++syncedPutMany;
+        if (busyPutMany) {
+            codes.fill(code::Busy, items.size());
+            return code::Busy;
+        }
+        ++putManys;
+        putManyItems += int(items.size());
+        if (h == failing && putsBeforeFailure >= 0) {
+            if (putsBeforeFailure < items.size()) {
+                codes.fill(failure, items.size());
+                return Fail(h);
+            }
+            putsBeforeFailure -= int(items.size());
+        }
         return ForwardingEngine::VMXPutMany(h, items, codes, d);
     }
     int VMXPut(isam::Handle h, const QString& k, const isam::Fields& r, int m) override {
+        ++puts;
         if (h == failing && putsBeforeFailure-- == 0) return Fail(h);
         return ForwardingEngine::VMXPut(h, k, r, m);
     }
@@ -83,6 +101,10 @@ class CountingEngine : public test::ForwardingEngine {
     int flushes = 0;
     int syncedPutMany = 0;
     int groups = 0;
+    int puts = 0;
+    int putManys = 0;
+    int putManyItems = 0;
+    bool busyPutMany = false;
     isam::Handle failing = isam::kNoHandle;  // the file set that fails
     int putsBeforeFailure = -1;              // -1: its commit fails
     int failure = code::IoError;
@@ -236,7 +258,8 @@ TEST_F(RequestBatchTest, ACommitThatFailsReportsTheLinesOfItsGroupAsNotStored) {
 }
 
 // A storage failure inside a group undoes the group's earlier lines at once: they are
-// reported, what other file sets hold is committed, and the batch stops.
+// reported, what other file sets hold is committed, and the batch stops. Line 3's and line
+// 5's records wait to be written until the searches after them read the file.
 TEST_F(RequestBatchTest, AStorageFailureInAGroupReportsItsEarlierLinesAsNotStored) {
     counting.failing = files.appt;
     counting.putsBeforeFailure = 2;
@@ -244,20 +267,114 @@ TEST_F(RequestBatchTest, AStorageFailureInAGroupReportsItsEarlierLinesAsNotStore
     const QList<QByteArray> lines{
         "ADDE\t1|1/5/96|9:00 AM||One|||||||1|",   "PDDE\tAcme" + QByteArray(33, '|'),
         "ADDE\t1|1/6/96|9:00 AM||Two|||||||1|",   "SearchDDE\tA|5|o|1|5|",
-        "ADDE\t1|1/7/96|9:00 AM||Three|||||||1|", "ADDE\t1|1/8/96|9:00 AM||Four|||||||1|",
+        "ADDE\t1|1/7/96|9:00 AM||Three|||||||1|", "SearchDDE\tA|5|o|1|5|",
+        "ADDE\t1|1/8/96|9:00 AM||Four|||||||1|",
     };
-    EXPECT_EQ(RunUntilStopped(batch, lines), 5);
+    EXPECT_EQ(RunUntilStopped(batch, lines), 6);
     EXPECT_EQ(batch.FailedCode(), code::IoError);
     ASSERT_EQ(refusals.size(), 3) << refusals.join('\n').toStdString();
-    EXPECT_TRUE(refusals[0].startsWith("5: ")) << "the failing line's own refusal";
+    EXPECT_EQ(refusals[0], "5: " + StorageMessage(code::IoError)) << "the failing line's own";
     EXPECT_EQ(refusals[1], "1: " + UndoneMessage(code::IoError));
     EXPECT_EQ(refusals[2], "3: " + UndoneMessage(code::IoError));
-    EXPECT_EQ(batch.Done(), 2) << "the listing and the search";
+    EXPECT_EQ(batch.Done(), 3) << "the listing and the searches";
+    EXPECT_EQ(results, (QStringList{"4: |One\r\n|Two\r\n", "6: 0"}))
+        << "the second search reads what is left after the failure";
     EXPECT_EQ(RecordCount(files.appt), 0);
     EXPECT_EQ(RecordCount(files.phone), 1);
     // The set takes writes again afterwards.
     request.SetDeferSync(false);
     EXPECT_TRUE(requests.Run(RequestItem::ADDE, "1|1/9/96|9:00 AM||Later|||||||1|").accepted);
+    EXPECT_EQ(RecordCount(files.appt), 1);
+}
+
+// Every record of an open file, by key.
+QMap<QString, isam::Fields> AllRecords(isam::Engine& engine, isam::Handle handle) {
+    QMap<QString, isam::Fields> records;
+    if (engine.VmxBof(handle) != code::Ok) return records;
+    QString indexKey, key;
+    isam::Fields fields;
+    while (engine.VMXGet(handle, 0, isam::op::Next, {}, indexKey, key, fields) == code::Ok)
+        records.insert(key, fields);
+    return records;
+}
+
+// The requests of a run of single days wait and are written with one batch put, into the very
+// records they would get one by one: the same keys, texts, alarm keys and replacements.
+TEST_F(RequestBatchTest, GatheredRequestsStoreWhatSingleRequestsStore) {
+    const QList<QByteArray> lines{
+        "ADDE\t1|1/5/96|9:00 AM|10:30 AM|Stand-up|Bring the figures|Smith, John|2|00:15|||1|",
+        "ADDE\t2|1/6/96|||Holiday|||||||0|",
+        "ADDE\t1|1/7/96|2:00 PM||Dentist|||||No Repeat|1/9/96|0|",
+        "ADDE\t1|1/8/96|11:59 PM||Late||||1:30|Every Day|1/8/96|1|",
+        "ADDE\t1|1/5/96|9:00 AM||Replaces the stand-up|||||||0|",
+        "ADDE\t1|12/31/99|12:10 AM|||||1|23:30||||",
+    };
+    RunLines(lines, 100);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+    EXPECT_EQ(counting.puts, 1) << "the first opens the group";
+    EXPECT_EQ(counting.putManys, 1);
+    EXPECT_EQ(counting.putManyItems, 5);
+    const QMap<QString, isam::Fields> gathered = AllRecords(*engine, files.appt);
+    ASSERT_EQ(gathered.size(), 5);
+
+    for (const QString& key : gathered.keys()) ASSERT_EQ(engine->VMXDelete(files.appt, key), 0);
+    request.SetDeferSync(false);
+    for (const QByteArray& line : lines) {
+        const RequestOutcome outcome =
+            requests.Run(RequestItem::ADDE, QString::fromUtf8(line.mid(line.indexOf('\t') + 1)));
+        EXPECT_TRUE(outcome.accepted && !outcome.pending) << outcome.message.toStdString();
+    }
+    EXPECT_EQ(AllRecords(*engine, files.appt), gathered);
+}
+
+// A taken slot refuses its line as it would one by one, whether a stored record or an earlier
+// line of the same run took it; refusals are reported in the order of the lines, and later
+// lines read what the earlier ones wrote.
+TEST_F(RequestBatchTest, ATakenSlotRefusesItsLineWhicheverLineTookIt) {
+    const RequestBatch batch = RunLines(
+        {
+            "ADDE\t1|1/5/96|9:00 AM||First|||||||1|",
+            "ADDE\t1|1/6/96|9:00 AM||Second|||||||1|",
+            "ADDE\t1|1/6/96|9:00 AM||Clash with a line of the run|||||||1|",
+            "ADDE\t1|1/5/96|9:00 AM||Clash with a stored one|||||||1|",
+            "ADDE\t1|1/6/96|9:00 AM||Replaces the second|||||||0|",
+            "ADDE\t9|1/7/96|||Bad kind||||||||",
+            "ADDE\t2|1/6/96|||Title|||||||1|",
+            "ADDE\t2|1/6/96|||Second title|||||||1|",
+            "SearchDDE\tA|0||1|5|",
+        },
+        100);
+    ASSERT_EQ(refusals.size(), 4) << refusals.join('\n').toStdString();
+    EXPECT_EQ(refusals[0], "3: You already have an appointment on: January 06, 1996 at 09:00 AM");
+    EXPECT_EQ(refusals[1], "4: You already have an appointment on: January 05, 1996 at 09:00 AM");
+    EXPECT_TRUE(refusals[2].startsWith("6: Field 1 (kind)")) << refusals[2].toStdString();
+    EXPECT_EQ(refusals[3], "8: You already have a DayTitle on: January 06, 1996");
+    EXPECT_EQ(results, QStringList{"9: |First\r\n|Title\r\n|Replaces the second\r\n"});
+    EXPECT_EQ(batch.Done(), 5);
+    EXPECT_EQ(batch.Refused(), 4);
+    EXPECT_EQ(counting.puts, 1);
+    EXPECT_EQ(counting.putManys, 2) << "lines 2 to 5 before line 6, then 7 and 8";
+    EXPECT_EQ(counting.putManyItems, 6);
+}
+
+// Given up waiting while the gathered records are written, their lines are reported as not
+// stored before the wait's end is; what was written before stays and is committed.
+TEST_F(RequestBatchTest, AWaitGivenUpForGatheredLinesReportsThemNotStored) {
+    RequestBatch batch = MakeBatch(100);
+    for (const QByteArray& line : {QByteArray("ADDE\t1|1/5/96|9:00 AM||First|||||||1|"),
+                                   QByteArray("ADDE\t1|1/6/96|9:00 AM||Second|||||||1|"),
+                                   QByteArray("ADDE\t1|1/7/96|9:00 AM||Third|||||||1|")})
+        ASSERT_TRUE(batch.Line(line));
+    counting.busyPutMany = true;
+    host.OnProcessEvents([] { throw std::runtime_error("given up"); });
+    EXPECT_THROW(batch.Finish(), std::runtime_error);
+    EXPECT_EQ(refusals,
+              (QStringList{"2: " + UndoneMessage(code::Busy), "3: " + UndoneMessage(code::Busy)}));
+    counting.busyPutMany = false;
+    host.OnProcessEvents({});
+    EXPECT_FALSE(batch.Finish()) << "the batch failed";
+    EXPECT_EQ(batch.Done(), 1);
+    EXPECT_EQ(batch.Refused(), 2);
     EXPECT_EQ(RecordCount(files.appt), 1);
 }
 

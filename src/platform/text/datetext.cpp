@@ -1,8 +1,10 @@
 #include "platform/text/datetext.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,7 @@ std::vector<PatternPart> ReadPattern(const QString& format) {
         bool matched = false;
         for (const char* ampm : {"AM/PM", "A/P", "AMPM"}) {
             const QLatin1String word(ampm);
-            if (format.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
+            if (QStringView(format).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
                 parts.push_back({'A', 0, format.mid(i, word.size())});
                 i += word.size();
                 matched = true;
@@ -566,6 +568,354 @@ std::string ScaledDigits(double value, int decimals) {
     return first == std::string::npos ? "0" : kept.substr(first);
 }
 
+// ---- Fast paths ------------------------------------------------------------------------------
+// Records, keys and lists format the same few formats many thousand times; these write them
+// without the general path's copies and printf. Each gives exactly the general path's text
+// (test_datetext compares them over every second of a day and a wide range of dates) and hands
+// anything it does not cover to the general path.
+
+// What a numeric format asks for, read without copying it.
+struct NumberFormat {
+    QStringView prefix;
+    QStringView suffix;
+    bool point = false;
+    int minWhole = 0;     // zeros before the point
+    int decimals = 0;     // places after it
+    int minDecimals = 0;  // of those, the ones always written
+};
+
+NumberFormat ReadNumberFormat(QStringView format) {
+    const auto isPlaceholder = [](QChar c) {
+        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.');
+    };
+    qsizetype first = 0;
+    while (first < format.size() && !isPlaceholder(format[first])) ++first;
+    qsizetype last = format.size();
+    while (last > first && !isPlaceholder(format[last - 1])) --last;
+    NumberFormat f;
+    f.prefix = format.left(first);
+    f.suffix = format.mid(last);
+    const QStringView digits = format.mid(first, last - first);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    f.point = point >= 0;
+    const QStringView whole = f.point ? digits.left(point) : digits;
+    const QStringView fraction = f.point ? digits.mid(point + 1) : QStringView();
+    f.minWhole = static_cast<int>(whole.count(QLatin1Char('0')));
+    f.decimals =
+        static_cast<int>(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
+    while (f.minDecimals < fraction.size() && fraction[f.minDecimals] == QLatin1Char('0'))
+        ++f.minDecimals;
+    return f;
+}
+
+// ScaledDigits into `out` (room for kFastDigits), through to_chars, which writes what
+// "%.14e" does at a fraction of the cost. Its length, or -1 when it does not fit.
+constexpr int kFastDigits = 40;
+
+int FastScaledDigits(double value, int decimals, char* out) {
+    char buffer[32];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                                 std::chars_format::scientific, 14);
+    if (r.ec != std::errc() || r.ptr - buffer < 19 || buffer[16] != 'e') return -1;
+    char mantissa[15];
+    mantissa[0] = buffer[0];
+    std::memcpy(mantissa + 1, buffer + 2, 14);
+    int exponent = 0;
+    std::from_chars(buffer[17] == '+' ? buffer + 18 : buffer + 17, r.ptr, exponent);
+    const long keep = static_cast<long>(exponent) + decimals + 1;
+    if (keep < 0) {
+        out[0] = '0';
+        return 1;
+    }
+    if (keep >= kFastDigits) return -1;
+    char kept[kFastDigits + 1];
+    const int n = static_cast<int>(keep);
+    const int copied = std::min(n, 15);
+    std::memcpy(kept + 1, mantissa, static_cast<size_t>(copied));
+    for (int i = copied; i < n; ++i) kept[1 + i] = '0';
+    int start = 1;  // kept[0] takes a carry out of the first digit
+    if (n < 15 && mantissa[n] >= '5') {
+        int i = n;
+        while (i >= 1 && kept[i] == '9') kept[i--] = '0';
+        if (i < 1) {
+            kept[0] = '1';
+            start = 0;
+        } else {
+            ++kept[i];
+        }
+    }
+    while (start <= n && kept[start] == '0') ++start;
+    if (start > n) {
+        out[0] = '0';
+        return 1;
+    }
+    const int length = n + 1 - start;
+    std::memcpy(out, kept + start, static_cast<size_t>(length));
+    return length;
+}
+
+// The text of a formatted value, built in place.
+class TextBuffer {
+  public:
+    bool Fits(qsizetype more) const { return size_ + more <= kRoom; }
+    void Add(char c) { text_[size_++] = static_cast<char16_t>(c); }
+    void Add(QChar c) { text_[size_++] = c.unicode(); }
+    void Add(QStringView s) {
+        std::memcpy(text_ + size_, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
+        size_ += s.size();
+    }
+    void Add(const char* s, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) text_[size_++] = static_cast<char16_t>(s[i]);
+    }
+    // A number of at least `width` digits, zero-padded; never negative here.
+    void AddNumber(int value, int width) {
+        char digits[12];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int i = n; i < width; ++i) Add('0');
+        while (n > 0) Add(digits[--n]);
+    }
+    // A day or month: its number in 1 or 2 digits, or its name in 3 letters or in full.
+    void AddNumberOrName(int number, int count, const char* name) {
+        if (count <= 2)
+            AddNumber(number, count);
+        else
+            Add(name, count == 3 ? 3 : qsizetype(std::strlen(name)));
+    }
+    QString Text() const { return QString(reinterpret_cast<const QChar*>(text_), size_); }
+
+    static constexpr qsizetype kRoom = 192;
+
+  private:
+    char16_t text_[kRoom];
+    qsizetype size_ = 0;
+};
+
+// FormatNumber's fast path; false when the value or format needs the general one.
+bool FastFormatNumber(double value, QStringView format, QString& text) {
+    const NumberFormat f = ReadNumberFormat(format);
+    char scaled[kFastDigits];
+    const int n = FastScaledDigits(value, f.decimals, scaled);
+    if (n < 0) return false;
+    const bool negative = value < 0 && !(n == 1 && scaled[0] == '0');
+    // The digits padded to one more than the decimals, split at the point.
+    const int padding = std::max(0, f.decimals + 1 - n);
+    const int wholeCount = padding + n - f.decimals;
+    auto digit = [&](int i) { return i < padding ? '0' : scaled[i - padding]; };
+    int wholeShown = wholeCount;
+    if (wholeCount == 1 && digit(0) == '0' && f.minWhole == 0) wholeShown = 0;
+    int fractionShown = f.decimals;
+    while (fractionShown > f.minDecimals && digit(wholeCount + fractionShown - 1) == '0')
+        --fractionShown;
+    TextBuffer out;
+    if (!out.Fits(1 + f.prefix.size() + std::max(wholeShown, f.minWhole) + 1 + fractionShown +
+                  f.suffix.size()))
+        return false;
+    if (negative) out.Add('-');
+    out.Add(f.prefix);
+    for (int i = wholeShown; i < f.minWhole; ++i) out.Add('0');
+    for (int i = wholeCount - wholeShown; i < wholeCount; ++i) out.Add(digit(i));
+    if (f.point) {
+        out.Add('.');
+        for (int i = 0; i < fractionShown; ++i) out.Add(digit(wholeCount + i));
+    }
+    out.Add(f.suffix);
+    text = out.Text();
+    return true;
+}
+
+// A format as FormatSerial reads it, kept for its next use.
+enum class FormatKind {
+    Numeric,
+    Pattern,
+    GeneralDate,
+    LongDate,
+    MediumDate,
+    ShortDate,
+    LongTime,
+    MediumTime,
+    ShortTime
+};
+
+struct CompiledFormat {
+    bool used = false;
+    QString format;
+    FormatKind kind = FormatKind::Pattern;
+    std::vector<PatternPart> parts;  // of a pattern
+    bool twelveHour = false;
+    bool fast = false;  // every part is one the fast writer covers
+};
+
+// Whether the fast writer covers a part: the ones records, keys and lists use.
+bool FastPart(const PatternPart& part) {
+    switch (part.code) {
+        case 0:
+        case 'h':
+        case 'n':
+        case 's':
+        case 'A':
+            return true;
+        case 'd':
+            return part.count <= 4;
+        case 'm':
+            return true;
+        case 'y':
+            return part.count >= 2;
+        default:
+            return false;
+    }
+}
+
+void Compile(CompiledFormat& c, const QString& format) {
+    c.used = true;
+    c.format = format;
+    c.parts.clear();
+    c.kind = FormatKind::Pattern;
+    c.fast = false;
+    if (IsNumericFormat(format)) {
+        c.kind = FormatKind::Numeric;
+        return;
+    }
+    const QString name = format.trimmed();
+    static const struct {
+        const char* name;
+        FormatKind kind;
+        const char* pattern;  // what a named time is written as
+    } kNamed[] = {{"General Date", FormatKind::GeneralDate, nullptr},
+                  {"Long Date", FormatKind::LongDate, nullptr},
+                  {"Medium Date", FormatKind::MediumDate, nullptr},
+                  {"Short Date", FormatKind::ShortDate, nullptr},
+                  {"Long Time", FormatKind::LongTime, nullptr},
+                  {"Medium Time", FormatKind::MediumTime, "hh:nn AMPM"},
+                  {"Short Time", FormatKind::ShortTime, "HH:nn"}};
+    QString pattern = format;
+    for (const auto& named : kNamed) {
+        if (name.compare(QLatin1String(named.name), Qt::CaseInsensitive) != 0) continue;
+        c.kind = named.kind;
+        if (!named.pattern) return;
+        pattern = QString::fromLatin1(named.pattern);
+        break;
+    }
+    c.parts = ReadPattern(pattern);
+    c.fast = true;
+    for (const PatternPart& part : c.parts) {
+        c.twelveHour = c.twelveHour || part.code == 'A';
+        c.fast = c.fast && FastPart(part);
+    }
+}
+
+// The compiled form of `format`, from a small cache per thread.
+const CompiledFormat& Compiled(const QString& format) {
+    thread_local std::array<CompiledFormat, 8> cache;
+    thread_local size_t next = 0;
+    for (const CompiledFormat& c : cache)
+        if (c.used && c.format == format) return c;
+    CompiledFormat& c = cache[next];
+    next = (next + 1) % cache.size();
+    Compile(c, format);
+    return c;
+}
+
+// FormatPattern's fast path for a pattern of fast parts; false when the text would not fit.
+bool FastFormatPattern(const CompiledFormat& c, const QDate& date, const QTime& time,
+                       QString& text) {
+    TextBuffer out;
+    for (const PatternPart& part : c.parts) {
+        if (!out.Fits(part.code == 0 ? part.text.size() : 12)) return false;
+        switch (part.code) {
+            case 0:
+                out.Add(part.text);
+                break;
+            case 'd':
+                out.AddNumberOrName(date.day(), part.count, kDayNames[date.dayOfWeek() - 1]);
+                break;
+            case 'm':
+                out.AddNumberOrName(date.month(), part.count, kMonthNames[date.month() - 1]);
+                break;
+            case 'y':
+                if (part.count == 2) {
+                    out.AddNumber(date.year() % 100, 2);
+                } else {
+                    out.AddNumber(date.year(), 4);
+                }
+                break;
+            case 'h': {
+                int hour = time.hour();
+                if (c.twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+                out.AddNumber(hour, part.count);
+                break;
+            }
+            case 'n':
+                out.AddNumber(time.minute(), part.count);
+                break;
+            case 's':
+                out.AddNumber(time.second(), part.count);
+                break;
+            case 'A': {
+                const bool am = time.hour() < 12;
+                const QString& spelling = part.text;
+                if (spelling.size() == 4) {  // AMPM, in the locale's words
+                    const QString words = AmPm(time);
+                    if (!out.Fits(words.size())) return false;
+                    out.Add(words);
+                } else if (spelling.size() == 3) {  // A/P
+                    out.Add(am ? spelling[0] : spelling[2]);
+                } else {
+                    out.Add(QStringView(spelling).mid(am ? 0 : 3, 2));
+                }
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    text = out.Text();
+    return true;
+}
+
+// A decimal number as TextValue reads it (sign, digits, point, digits; no exponent), through
+// from_chars; false when the general path must read it.
+bool FastTextValue(const QString& text, double& value) {
+    char number[64];
+    int n = 0;
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    const QChar* s = text.constData();
+    while (i < size && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t'))) ++i;
+    if (i < size && s[i] == QLatin1Char('-')) {
+        number[n++] = '-';
+        ++i;
+    } else if (i < size && s[i] == QLatin1Char('+')) {
+        ++i;
+    }
+    bool anyDigit = false;
+    auto digits = [&] {
+        while (i < size && IsAsciiDigit(s[i])) {
+            if (n == int(sizeof number)) return false;
+            number[n++] = static_cast<char>(s[i++].unicode());
+            anyDigit = true;
+        }
+        return true;
+    };
+    if (!digits()) return false;
+    if (i < size && s[i] == QLatin1Char('.')) {
+        if (n == int(sizeof number)) return false;
+        number[n++] = '.';
+        ++i;
+        if (!digits()) return false;
+    }
+    if (!anyDigit) {
+        value = 0.0;
+        return true;
+    }
+    if (i < size && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) return false;
+    const std::from_chars_result r = std::from_chars(number, number + n, value);
+    return r.ec == std::errc() && r.ptr == number + n && std::isfinite(value);
+}
+
 }  // namespace
 
 double SerialFromDate(const QDate& date) {
@@ -606,7 +956,28 @@ QDateTime DateTimeFromSerial(double serial) {
 }
 
 QString FormatSerial(double serial, const QString& format) {
-    if (IsNumericFormat(format)) return FormatNumber(serial, format);
+    const CompiledFormat& c = Compiled(format);
+    if (c.kind == FormatKind::Numeric) return FormatNumber(serial, format);
+    qint64 day = 0;
+    int second = 0;
+    if (!SplitSerial(serial, day, second)) return {};
+    const QDate date = kEpoch.addDays(day);
+    const QTime time = QTime(0, 0).addSecs(second);
+    QString text;
+    switch (c.kind) {
+        case FormatKind::Pattern:
+        case FormatKind::MediumTime:
+        case FormatKind::ShortTime:
+            if (c.fast && FastFormatPattern(c, date, time, text)) return text;
+            break;
+        default:
+            break;
+    }
+    return detail::FormatSerialGeneral(serial, format);
+}
+
+QString detail::FormatSerialGeneral(double serial, const QString& format) {
+    if (IsNumericFormat(format)) return FormatNumberGeneral(serial, format);
     qint64 day = 0;
     int second = 0;
     if (!SplitSerial(serial, day, second)) return {};
@@ -647,26 +1018,17 @@ QString ShownTimeText(const QString& storedTime, int timeStyle) {
 
 QString FormatNumber(double value, const QString& format) {
     if (!std::isfinite(value)) return {};
-    const auto isPlaceholder = [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.');
-    };
-    qsizetype first = 0;
-    while (first < format.size() && !isPlaceholder(format[first])) ++first;
-    qsizetype last = format.size();
-    while (last > first && !isPlaceholder(format[last - 1])) --last;
-    const QString prefix = format.left(first);
-    const QString suffix = format.mid(last);
-    const QString digits = format.mid(first, last - first);
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? digits : digits.left(point);
-    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-    const int minWhole = static_cast<int>(whole.count(QLatin1Char('0')));
-    const int decimals =
-        static_cast<int>(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
-    int minDecimals = 0;
-    while (minDecimals < fraction.size() && fraction[minDecimals] == QLatin1Char('0')) {
-        ++minDecimals;
-    }
+    QString text;
+    if (FastFormatNumber(value, format, text)) return text;
+    return detail::FormatNumberGeneral(value, format);
+}
+
+QString detail::FormatNumberGeneral(double value, const QString& format) {
+    if (!std::isfinite(value)) return {};
+    const NumberFormat f = ReadNumberFormat(format);
+    const int decimals = f.decimals;
+    const int minWhole = f.minWhole;
+    const int minDecimals = f.minDecimals;
 
     const std::string scaled = ScaledDigits(value, decimals);
     const bool negative = value < 0 && scaled != "0";
@@ -685,9 +1047,9 @@ QString FormatNumber(double value, const QString& format) {
         fractionDigits.pop_back();
     }
     QString out = negative ? QStringLiteral("-") : QString();
-    out += prefix + QLatin1String(wholeDigits.c_str());
-    if (point >= 0) out += QLatin1Char('.') + QLatin1String(fractionDigits.c_str());
-    return out + suffix;
+    out += f.prefix.toString() + QLatin1String(wholeDigits.c_str());
+    if (f.point) out += QLatin1Char('.') + QLatin1String(fractionDigits.c_str());
+    return out + f.suffix.toString();
 }
 
 QString WithoutLeadingBlanks(const QString& text) {
@@ -708,6 +1070,11 @@ QString NumberText(double value) {
 }
 
 double TextValue(const QString& text) {
+    double value = 0.0;
+    return FastTextValue(text, value) ? value : detail::TextValueGeneral(text);
+}
+
+double detail::TextValueGeneral(const QString& text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;

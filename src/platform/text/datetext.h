@@ -77,6 +77,15 @@ struct ParsedDateTime {
 // text that is neither a date nor a time, or names an impossible one (February 30).
 std::optional<ParsedDateTime> ParseDateTime(const QString& text, const QDate& today = QDate());
 
+namespace detail {
+// FormatSerial, FormatNumber and TextValue take a fast path for the formats and texts records
+// and keys use; these are the general paths alone, the measure the fast ones are tested
+// against.
+QString FormatSerialGeneral(double serial, const QString& format);
+QString FormatNumberGeneral(double value, const QString& format);
+double TextValueGeneral(const QString& text);
+}  // namespace detail
+
 // The locale named formats and numeric dates follow. Defaults to the user's locale; tests pin
 // en_US.
 QLocale TextLocale();
