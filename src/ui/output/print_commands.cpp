@@ -1,0 +1,110 @@
+#include "ui/output/print_commands.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <algorithm>
+
+#include "output/listings.h"
+#include "store/main_state.h"
+#include "ui/output/print_layout_dialog.h"
+
+namespace oravel {
+namespace {
+
+// The progress window of a long listing; Cancel stops it after the page being printed.
+class ProgressWindow : public PrintProgress {
+  public:
+    ProgressWindow(const QString& title, QWidget* parent)
+        : dialog_(QStringLiteral("Printing %1...").arg(title), QStringLiteral("Cancel"), 0, 0,
+                  parent) {
+        dialog_.setObjectName("PrintProgress");
+        dialog_.setWindowModality(Qt::WindowModal);
+        // Short listings finish before it would be worth showing.
+        dialog_.setMinimumDuration(700);
+    }
+    bool Continue(int done, int total) override {
+        dialog_.setMaximum(total);
+        dialog_.setValue(done);
+        return !dialog_.wasCanceled();
+    }
+
+  private:
+    QProgressDialog dialog_;
+};
+
+const ListingKind& KindOf(int layout) { return kListingKinds[std::clamp(layout, 1, 9) - 1]; }
+
+}  // namespace
+
+void PrintCommands::Print(int layout, const QStringList& profileNames) {
+    PrintRequest request;
+    request.layout = layout;
+    request.start = state_.selected;
+    ShowPrintLayout(
+        state_.files.host, state_.files.place, printers_, request,
+        [this, profileNames](const PrintRun& run) {
+            QPrinter printer(QPrinter::HighResolution);
+            const bool landscape = run.settings.orientation == QLatin1String("2");
+            if (!printers_.Configure(printer, run, landscape)) {
+                state_.files.host.Message(
+                    QStringLiteral("The printer \"%1\" is not available.").arg(run.printerName),
+                    MsgStyle::Exclamation);
+                return;
+            }
+            const auto paint = [this, run, profileNames](QPrinter& target) {
+                (void)PrintOn(target, run, profileNames);
+            };
+            if (preview)
+                preview(printer, paint);
+            else
+                Preview(printer, paint);
+        },
+        parent_);
+}
+
+void PrintCommands::PrinterSetup() {
+    ShowPrinterSetup(state_.files.host, state_.files.place, printers_, parent_);
+}
+
+void PrintCommands::Preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog dialog(&printer, parent_);
+    dialog.setObjectName("PrintPreview");
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* target) { paint(*target); });
+    state_.files.host.ShowModal(dialog, [&dialog] { return dialog.exec(); });
+}
+
+bool PrintCommands::PrintOn(QPrinter& printer, const PrintRun& run,
+                            const QStringList& profileNames) {
+    Host& host = state_.files.host;
+    ListingSources sources = ListingSources::Of(state_);
+    if (run.layout == 2 || run.layout == 3) {
+        BusyPointer busy(host);
+        const int code =
+            ReadNamesInRange(state_.files, state_.phoneFilter, run.from, run.to, sources.names);
+        if (code != 0) {
+            ShowDbError(host, code);
+            return false;
+        }
+    } else if (run.layout == 8) {
+        sources.names = profileNames;
+    }
+    ProgressWindow progress(QString::fromLatin1(KindOf(run.layout).title), parent_);
+    sources.progress = &progress;
+    const int code = PrintListing(run, sources, printer, host);
+    if (code == 20) {
+        // The painter could not start: a PDF file that cannot be written, or a printer that
+        // refused the job.
+        host.Message(printer.outputFileName().isEmpty()
+                         ? QStringLiteral("The printer \"%1\" did not take the job.")
+                               .arg(printer.printerName())
+                         : QStringLiteral("The file \"%1\" cannot be written.")
+                               .arg(printer.outputFileName()),
+                     MsgStyle::Exclamation);
+        return false;
+    }
+    return code == 0;
+}
+
+}  // namespace oravel
