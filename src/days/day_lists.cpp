@@ -15,12 +15,17 @@ namespace op = isam::op;
 
 QString IndexKey(int serial) { return FormatNumber(serial, QStringLiteral("00000")); }
 
-// A write flushed at once when it succeeds.
+// A write flushed at once when it succeeds; the write's code, else the flush's.
 int Put(CalendarFiles& files, isam::Handle handle, const QString& key, const isam::Fields& record,
         int mode) {
-    const int result = PutRecord(files, handle, key, record, mode);
-    if (result == code::Ok) FlushFile(files, handle);
-    return result;
+    return FlushAfterWrite(files, handle, PutRecord(files, handle, key, record, mode));
+}
+
+// The flush after a move or copy whose record work is done (and shown): a failure is shown
+// too, though the change stands, since it may not survive a crash.
+void FlushShown(CalendarFiles& files, isam::Handle handle) {
+    if (const int result = FlushFile(files, handle); result != code::Ok)
+        ShowDbError(files.host, result);
 }
 
 QString StoredTimeFromMinutes(int minutes, int timeStyle) {
@@ -186,17 +191,19 @@ int ReadToDo(CalendarFiles& files, const QString& key, TodoRecord& r) {
 }
 
 int DeleteRecord(CalendarFiles& files, isam::Handle handle, const QString& key) {
-    const int result =
-        RetryWhileBusy(files.host, [&] { return files.engine.VMXDelete(handle, key); });
-    if (result == code::Ok) FlushFile(files, handle);
-    return result;
+    return FlushAfterWrite(files, handle, RemoveRecord(files, handle, key));
 }
 
 void DeleteRecords(CalendarFiles& files, isam::Handle handle, const QStringList& keys) {
+    bool deleted = false;
     for (const QString& key : keys) {
-        const int result = DeleteRecord(files, handle, key);
-        if (result != code::Ok) ShowDbError(files.host, result);
+        const int result = RemoveRecord(files, handle, key);
+        if (result == code::Ok)
+            deleted = true;
+        else
+            ShowDbError(files.host, result);
     }
+    if (deleted) FlushShown(files, handle);
 }
 
 int SaveToDoChange(CalendarFiles& files, const QString& oldKey, TodoRecord& r, int writeMode,
@@ -206,8 +213,9 @@ int SaveToDoChange(CalendarFiles& files, const QString& oldKey, TodoRecord& r, i
     if (newKey) *newKey = key;
     if (key.compare(oldKey, Qt::CaseInsensitive) == 0)
         return Put(files, files.todo, key, ToFields(r), writeMode);
-    // Stored under its new key first, so a refused write leaves the item where it was.
-    const int result = Put(files, files.todo, key, ToFields(r), isam::put::InsertOnly);
+    // Stored under its new key first, so a refused write leaves the item where it was; one
+    // flush once the old key is gone, so a failed one cannot leave the item under both keys.
+    const int result = PutRecord(files, files.todo, key, ToFields(r), isam::put::InsertOnly);
     if (result != code::Ok) return result;
     return DeleteRecord(files, files.todo, oldKey);
 }
@@ -267,7 +275,7 @@ int WriteDayNotes(CalendarFiles& files, const QDate& day, const QString& text, b
 int SaveMovedAppointment(CalendarFiles& files, const QString& key, ApptRecord& r) {
     if (!r.Lead_Time.contains(u':')) r.Lead_Time = QStringLiteral("00:00");
     r.Alarm_Time = AlarmKey(TextValue(key), r.Lead_Time);
-    return Put(files, files.appt, key, ToFields(r), isam::put::InsertOnly);
+    return PutRecord(files, files.appt, key, ToFields(r), isam::put::InsertOnly);
 }
 
 bool DropAppointmentOnDay(CalendarFiles& files, const QString& key, const QDate& target,
@@ -302,9 +310,10 @@ bool DropAppointmentOnDay(CalendarFiles& files, const QString& key, const QDate&
         return false;
     }
     if (!copy) {
-        result = DeleteRecord(files, files.appt, key);
+        result = RemoveRecord(files, files.appt, key);
         if (result != code::Ok) ShowDbError(files.host, result);
     }
+    FlushShown(files, files.appt);
     return true;
 }
 
@@ -326,15 +335,16 @@ bool DropToDoOnDay(CalendarFiles& files, const QString& key, const QDate& target
     if (files.host.Message(question, MsgStyle::OkCancel + MsgStyle::Question) != Answer::Ok)
         return false;
     r = moved;
-    result = Put(files, files.todo, newKey, ToFields(r), isam::put::InsertOnly);
+    result = PutRecord(files, files.todo, newKey, ToFields(r), isam::put::InsertOnly);
     if (result != code::Ok) {
         ShowDbError(files.host, result);
         return false;
     }
     if (!copy) {
-        result = DeleteRecord(files, files.todo, key);
+        result = RemoveRecord(files, files.todo, key);
         if (result != code::Ok) ShowDbError(files.host, result);
     }
+    FlushShown(files, files.todo);
     return true;
 }
 

@@ -90,7 +90,8 @@ int ReadToDo(CalendarFiles& files, const QString& key, TodoRecord& r);
 
 // Deletes the record under `key` from `handle` and flushes the file; the engine's code.
 int DeleteRecord(CalendarFiles& files, isam::Handle handle, const QString& key);
-// Deletes the records of `keys` one by one; each failure is shown and the rest still go.
+// Deletes the records of `keys` one by one, then flushes the file once; each failure is shown
+// and the rest still go.
 void DeleteRecords(CalendarFiles& files, isam::Handle handle, const QStringList& keys);
 
 // Writes a changed to-do item again: Date_Index and the key are rebuilt from the record. Under
@@ -123,8 +124,9 @@ int WriteDayNotes(CalendarFiles& files, const QDate& day, const QString& text, b
 bool DropAppointmentOnDay(CalendarFiles& files, const QString& key, const QDate& target, bool copy);
 bool DropToDoOnDay(CalendarFiles& files, const QString& key, const QDate& target, bool copy);
 
-// Writes the record of a moved or copied appointment on its new day: one record, insert-only.
-// The series walker replaces this once repeats are written from here.
+// Writes the record of a moved or copied appointment on its new day: one record, insert-only,
+// left for the caller to flush (with the deletion of the old one, when moving). The series
+// walker replaces this once repeats are written from here.
 int SaveMovedAppointment(CalendarFiles& files, const QString& key, ApptRecord& r);
 
 // A telephone listing dropped onto the to-do list: "Call " + listing + " @" + number, priority

@@ -97,25 +97,19 @@ int ReadBookKeys(CalendarFiles& files, int book, QStringList& keys) {
                                    indexKey, key, unused)) == code::Ok)
             keys << key;
     }
-    if (own) files.engine.VMXClose(handle);
+    if (own) CloseAfterLooking(files.engine, handle);
     return result == code::NoRecord ? code::Ok : result;
 }
 
 namespace {
 
-// Deletes `key` from `handle` (waiting out locks) and flushes on success; the engine's code.
-int DeleteOld(CalendarFiles& files, isam::Handle handle, const QString& key) {
-    const int result =
-        RetryWhileBusy(files.host, [&] { return files.engine.VMXDelete(handle, key); });
-    if (result == code::Ok) FlushFile(files, handle);
-    return result;
-}
-
 // Puts a deleted record back under its key, insert-only so nothing written since is replaced.
+// A failure is shown: the item is gone until the person writes it again.
 void Restore(CalendarFiles& files, isam::Handle handle, const QString& key,
              const isam::Fields& fields) {
-    if (PutRecord(files, handle, key, fields, isam::put::InsertOnly) == code::Ok)
-        FlushFile(files, handle);
+    const int result = FlushAfterWrite(
+        files, handle, PutRecord(files, handle, key, fields, isam::put::InsertOnly));
+    if (result != code::Ok) ShowDbError(files.host, result);
 }
 
 bool FirstWritten(const SeriesResult& r) { return !r.refused && r.firstCode == code::Ok; }
@@ -128,7 +122,9 @@ SeriesResult StoreAppointment(CalendarFiles& files, const ApptRecord& appt,
                               const ApptRecord& old) {
     const bool update = !oldKey.isEmpty();
     int deleted = code::NoRecord;
-    if (update) deleted = DeleteOld(files, files.appt, oldKey);
+    // The old record's deletion is flushed with the series written next, or with the record
+    // put back when the series is not.
+    if (update) deleted = RemoveRecord(files, files.appt, oldKey);
     SeriesResult result = SaveAppointmentSeries(files, appt, repeatType, n, first, through, start,
                                                 update ? isam::put::Write : isam::put::InsertOnly);
     if (update && deleted == code::Ok && !FirstWritten(result))
@@ -142,9 +138,8 @@ SeriesResult StoreToDo(CalendarFiles& files, const TodoRecord& todo, const QStri
     const bool update = !oldKey.isEmpty();
     int deleted = code::NoRecord;
     if (update) {
-        deleted = DeleteOld(files, files.todo, oldKey);
-        if (deleted != code::Ok)
-            files.host.Message(DbErrorText(deleted), MsgStyle::Ok + MsgStyle::Information);
+        deleted = RemoveRecord(files, files.todo, oldKey);
+        if (deleted != code::Ok) ShowDbError(files.host, deleted);
     }
     SeriesResult result = SaveToDoSeries(files, todo, repeatType, n, first, through,
                                          update ? isam::put::Write : isam::put::InsertOnly);

@@ -61,8 +61,14 @@ void MinuteTick::RefreshOnce() {
 
 void MinuteTick::FlushFiles() {
     CalendarFiles& files = state_.files;
-    for (isam::Handle handle : {files.appt, files.todo, files.phone})
-        if (handle != isam::kNoHandle) FlushFile(files, handle);
+    int failed = isam::code::Ok;
+    for (isam::Handle handle : {files.appt, files.todo, files.phone}) {
+        if (handle == isam::kNoHandle) continue;
+        const int result = FlushFile(files, handle);
+        if (failed == isam::code::Ok) failed = result;
+    }
+    if (failed != isam::code::Ok && failed != flushFailureShown_) ShowDbError(files.host, failed);
+    flushFailureShown_ = failed;
 }
 
 void MinuteTick::SwitchDayAtMidnight() {

@@ -59,6 +59,9 @@ class MinuteTick {
     qint64 lastCheckedMinute_ = 0;  // alarms up to this minute have rung
     QDate todayShown_;              // the day shown as today at the last tick, if any
     bool inTick_ = false;
+    // The code of the flush failure last shown, so a storage that keeps failing is said once
+    // rather than every minute; 0 once every flush succeeds again.
+    int flushFailureShown_ = 0;
 };
 
 }  // namespace oravel

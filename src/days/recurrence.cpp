@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "platform/text/datetext.h"
 #include "store/record_ops.h"
@@ -175,22 +176,13 @@ int PutMany(CalendarFiles& files, isam::Handle handle, const QList<isam::PutItem
                           [&] { return files.engine.VMXPutMany(handle, items, codes); });
 }
 
-int Delete(CalendarFiles& files, isam::Handle handle, const QString& key) {
-    return RetryWhileBusy(files.host, [&] { return files.engine.VMXDelete(handle, key); });
-}
-
-// A put's answer that refuses this one record rather than telling of a failed storage.
-bool RefusesRecord(int c) {
-    return c == code::NoRecord || c == code::Duplicate || c == code::InvalidKey;
-}
-
 // Writes a series: its first record alone and, only once that is stored, the others in one
 // batch. The engine decides the first record's slot inside its own write, so a slot taken by
 // another program since any check of ours still refuses it, and a refused first record leaves
-// everything as it was. Should the batch then fail as a whole, the first slot is put back as
-// it was, so the series is all there or not at all. `codes` gets one code per item tried: just
-// the first one's when that was refused, every one the failure's code after a failure. The
-// storage failure, or 0.
+// everything as it was. Should its flush or the batch then fail as a whole, the first slot is
+// put back as it was, so the series is all there or not at all. `codes` gets one code per item
+// tried: just the first one's when that was refused, every one the failure's code after a failure.
+// The storage failure, or 0.
 int PutSeries(CalendarFiles& files, isam::Handle handle, QList<isam::PutItem> items,
               QList<int>& codes) {
     codes.clear();
@@ -209,23 +201,22 @@ int PutSeries(CalendarFiles& files, isam::Handle handle, QList<isam::PutItem> it
         held = c == code::Ok;
     }
     const int first = PutRecord(files, handle, head.key, head.record, head.putMode);
-    if (first != code::Ok && !RefusesRecord(first)) {
+    if (first != code::Ok && !isam::RefusesRecord(first)) {
         codes.fill(first, items.size() + 1);
         return first;
     }
     codes.push_back(first);
     if (first != code::Ok) return code::Ok;
-    FlushFile(files, handle);
-    if (items.isEmpty()) return code::Ok;
 
     QList<int> rest;
-    const int c = PutMany(files, handle, items, rest);
+    int c = FlushFile(files, handle);
+    if (c == code::Ok && !items.isEmpty()) c = PutMany(files, handle, items, rest);
     if (c != code::Ok) {
-        if (held)
-            PutRecord(files, handle, head.key, before, isam::put::Write);
-        else
-            Delete(files, handle, head.key);
-        FlushFile(files, handle);
+        // Undone as well as it goes: the failure `c` is what the caller shows, and a storage
+        // that has just failed may refuse the undo too.
+        (void)(held ? PutRecord(files, handle, head.key, before, isam::put::Write)
+                    : RemoveRecord(files, handle, head.key));
+        (void)FlushFile(files, handle);
         codes.fill(c, items.size() + 1);
         return c;
     }
@@ -259,31 +250,34 @@ void DeleteOccurrences(CalendarFiles& files, isam::Handle handle, const QStringL
     Host& host = files.host;
     QString indexKey, primaryKey;
     isam::Fields fields;
-    // Whether the record under `key` is an occurrence; a storage failure is shown and ends it.
+    // Whether the record under `key` is an occurrence; the engine's code of the read, 0 for a
+    // missing record.
     auto occurrence = [&](const QString& key, bool& is) {
         is = false;
         const int c =
             GetRecord(files, handle, 0, isam::op::Exact, key, indexKey, primaryKey, fields);
-        if (c == code::NoRecord) return true;
-        if (c != code::Ok) {
-            host.SetPointer(Pointer::Default);
-            ShowDbError(host, c);
-            result.code = c;
-            return false;
-        }
+        if (c != code::Ok) return c == code::NoRecord ? code::Ok : c;
         Record stored;
         is = FromFields(fields, stored) && IsOccurrenceOf(stored, series);
-        return true;
+        return code::Ok;
+    };
+    // A storage failure ends the walk; it is shown once the hourglass is gone.
+    auto fail = [&](int c) {
+        ShowDbError(host, c);
+        if (result.code == code::Ok) result.code = c;
     };
 
-    host.SetPointer(Pointer::Hourglass);
     QList<qsizetype> found;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        bool is = false;
-        if (!occurrence(keys[i], is)) return;
-        if (is) found.push_back(i);
+    int failed = code::Ok;
+    {
+        BusyPointer busy(host);
+        for (qsizetype i = 0; i < keys.size() && failed == code::Ok; ++i) {
+            bool is = false;
+            failed = occurrence(keys[i], is);
+            if (is) found.push_back(i);
+        }
     }
-    host.SetPointer(Pointer::Default);
+    if (failed != code::Ok) return fail(failed);
     result.firstCode = found.isEmpty() || found.first() != 0 ? code::NoRecord : code::Ok;
     if (found.isEmpty()) {
         if (!missingFirst.isEmpty())
@@ -297,37 +291,57 @@ void DeleteOccurrences(CalendarFiles& files, isam::Handle handle, const QStringL
         return;
     }
 
-    host.SetPointer(Pointer::Hourglass);
-    for (const qsizetype i : found) {
-        bool is = false;
-        if (!occurrence(keys[i], is)) break;
-        if (!is) {
-            if (i == 0) result.firstCode = code::NoRecord;
-            continue;
+    int flushed = code::Ok;
+    {
+        BusyPointer busy(host);
+        for (const qsizetype i : found) {
+            bool is = false;
+            failed = occurrence(keys[i], is);
+            if (failed != code::Ok) break;
+            if (!is) {
+                if (i == 0) result.firstCode = code::NoRecord;
+                continue;
+            }
+            const int c = RemoveRecord(files, handle, keys[i]);
+            if (c == code::Ok) {
+                ++result.written;
+            } else if (c != code::NoRecord) {
+                failed = c;
+                break;
+            }
+            if (i == 0) result.firstCode = c;
         }
-        const int c = Delete(files, handle, keys[i]);
-        if (c == code::Ok) {
-            ++result.written;
-        } else if (c != code::NoRecord) {
-            host.SetPointer(Pointer::Default);
-            ShowDbError(host, c);
-            result.code = c;
-            break;
-        }
-        if (i == 0) result.firstCode = c;
+        if (result.written > 0) flushed = FlushFile(files, handle);
     }
-    if (result.written > 0) FlushFile(files, handle);
-    host.SetPointer(Pointer::Default);
+    if (failed != code::Ok) fail(failed);
+    // What was deleted stays deleted, but may come back after a crash: said too.
+    if (flushed != code::Ok) fail(flushed);
     if (result.firstCode == code::NoRecord && !missingFirst.isEmpty() && result.code == code::Ok)
         host.Message(missingFirst, MsgStyle::Ok + MsgStyle::Information);
 }
 
-// A series over the size limit is refused: said, and marked in `result`.
-bool RefusedForSize(Host& host, qint64 occurrences, const QString& key, const isam::Fields& record,
-                    SeriesResult& result) {
+// Deletes the one record of a "No Repeat" item and flushes the file. A storage failure, of
+// either, is shown and kept in `result`; a missing record (firstCode 1) is left to the caller.
+void DeleteSingle(CalendarFiles& files, isam::Handle handle, const QString& key,
+                  SeriesResult& result) {
+    result.firstCode = RemoveRecord(files, handle, key);
+    int failed = result.firstCode;
+    if (failed == code::Ok) {
+        ++result.written;
+        failed = FlushFile(files, handle);
+    }
+    if (failed == code::Ok || failed == code::NoRecord) return;
+    ShowDbError(files.host, failed);
+    result.code = failed;
+}
+
+// A series over the size limit is refused: said once the hourglass is gone, and marked in
+// `result`.
+bool RefusedForSize(Host& host, std::optional<BusyPointer>& busy, qint64 occurrences,
+                    const QString& key, const isam::Fields& record, SeriesResult& result) {
     const QString text = SeriesSizeRefusal(occurrences, SeriesBytes(occurrences, key, record));
     if (text.isEmpty()) return false;
-    host.SetPointer(Pointer::Default);
+    busy.reset();
     host.Message(text, MsgStyle::Ok + MsgStyle::Exclamation);
     result.refused = true;
     result.sizeRefusal = text;
@@ -355,7 +369,6 @@ bool MayDelete(Host& host, const QString& repeatType, int n, const QString& desc
                SeriesResult& result) {
     if (RefusedForDays(host, repeatType, n, result)) return false;
     if (repeatType == QLatin1String(Repeat::NoRepeat) && !ConfirmDelete(host, description)) {
-        host.SetPointer(Pointer::Default);
         result.cancelled = true;
         return false;
     }
@@ -484,7 +497,8 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
                              ? QString::fromLatin1(Repeat::EveryYear)
                              : repeatType;
     if (RefusedForDays(host, type, n, result)) return result;
-    host.SetPointer(Pointer::Hourglass);
+    // Reset before every message, so no box is shown under the hourglass.
+    std::optional<BusyPointer> busy(std::in_place, host);
 
     ApptRecord buffer = appt;
     if (!buffer.Lead_Time.contains(u':')) buffer.Lead_Time = QStringLiteral("00:00");
@@ -498,7 +512,7 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
         firstKey.isEmpty() ? QString() : AlarmKey(TextValue(firstKey), buffer.Lead_Time);
     buffer.Date = dateText(first);
     buffer.Alarm_Time = firstAlarm;
-    if (RefusedForSize(host, dates.size(), firstKey, ToFields(buffer), result)) return result;
+    if (RefusedForSize(host, busy, dates.size(), firstKey, ToFields(buffer), result)) return result;
 
     QList<isam::PutItem> items;
     QStringList keys;
@@ -516,7 +530,7 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
     // Conflicts first, by reads alone, and shown while nothing is locked or half-written.
     QSet<QByteArray> taken;
     if (const int c = TakenKeys(files, keys, taken); c != code::Ok) {
-        host.SetPointer(Pointer::Default);
+        busy.reset();
         ShowDbError(host, c);
         result.code = c;
         result.firstCode = c;
@@ -528,7 +542,7 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
     };
     // Without its first record there is no series to store: nothing of it is written.
     if (isTaken(0)) {
-        host.SetPointer(Pointer::Default);
+        busy.reset();
         ShowConflict(host, dates[0]);
         result.firstCode = code::Duplicate;
         return result;
@@ -545,14 +559,14 @@ SeriesResult SaveAppointmentSeries(CalendarFiles& files, const ApptRecord& appt,
         batchIndex.push_back(i);
     }
     if (!result.conflicts.isEmpty()) {
-        host.SetPointer(Pointer::Default);
+        busy.reset();
         for (const QDate& d : result.conflicts) ShowConflict(host, d);
-        host.SetPointer(Pointer::Hourglass);
+        busy.emplace(host);
     }
 
     QList<int> codes;
     const int c = PutSeries(files, files.appt, std::move(batch), codes);
-    host.SetPointer(Pointer::Default);
+    busy.reset();
     if (c != code::Ok) {
         ShowDbError(host, c);
         result.code = c;
@@ -591,16 +605,9 @@ SeriesResult DeleteAppointmentSeries(CalendarFiles& files, const ApptRecord& app
     const QString conflict = QStringLiteral("Schedule Conflict");
 
     if (repeatType == QLatin1String(Repeat::NoRepeat)) {
-        result.firstCode = Delete(files, files.appt, OccurrenceKey(appt.Type, first, startTime));
-        if (result.firstCode == code::Ok) {
-            ++result.written;
-            FlushFile(files, files.appt);
-        } else if (result.firstCode == code::NoRecord) {
+        DeleteSingle(files, files.appt, OccurrenceKey(appt.Type, first, startTime), result);
+        if (result.firstCode == code::NoRecord)
             host.Message(conflict, MsgStyle::Ok + MsgStyle::Information);
-        } else {
-            ShowDbError(host, result.firstCode);
-            result.code = result.firstCode;
-        }
         return result;
     }
     QStringList keys;
@@ -619,12 +626,12 @@ SeriesResult SaveToDoSeries(CalendarFiles& files, const TodoRecord& todo, const 
     SeriesResult result;
     Host& host = files.host;
     if (RefusedForDays(host, repeatType, n, result)) return result;
-    host.SetPointer(Pointer::Hourglass);
+    std::optional<BusyPointer> busy(std::in_place, host);
     TodoRecord buffer = todo;
     const QList<QDate> dates = SeriesDates(repeatType, n, first, through);
     buffer.Date = StoredDate(first);
     buffer.Date_Index = IndexDate(first, !buffer.Notes.isEmpty());
-    if (RefusedForSize(host, dates.size(), TodoRecordKey(buffer), ToFields(buffer), result))
+    if (RefusedForSize(host, busy, dates.size(), TodoRecordKey(buffer), ToFields(buffer), result))
         return result;
     QList<isam::PutItem> items;
     items.reserve(dates.size());
@@ -635,7 +642,7 @@ SeriesResult SaveToDoSeries(CalendarFiles& files, const TodoRecord& todo, const 
     }
     QList<int> codes;
     const int c = PutSeries(files, files.todo, std::move(items), codes);
-    host.SetPointer(Pointer::Default);
+    busy.reset();
     if (c != code::Ok) {
         // Refused single writes go unreported; a storage that failed as a whole does not.
         ShowDbError(host, c);
@@ -657,9 +664,8 @@ SeriesResult DeleteToDoSeries(CalendarFiles& files, const TodoRecord& todo,
     Host& host = files.host;
     if (!MayDelete(host, repeatType, n, todo.Description, result)) return result;
     if (repeatType == QLatin1String(Repeat::NoRepeat)) {
-        result.firstCode = Delete(files, files.todo, TodoRecordKey(todo));
-        if (result.firstCode == code::Ok) ++result.written;
-        FlushFile(files, files.todo);
+        // To-do deletions report nothing of a missing record.
+        DeleteSingle(files, files.todo, TodoRecordKey(todo), result);
         return result;
     }
     QStringList keys{TodoRecordKey(todo)};

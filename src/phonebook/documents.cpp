@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "phonebook/phone_entry_logic.h"
+#include "store/record_ops.h"
 
 namespace oravel {
 
@@ -36,7 +37,8 @@ int DocumentFile::Open() {
 
 void DocumentFile::Close() {
     if (!IsOpen()) return;
-    files_.engine.VMXClose(handle_);
+    // Every write through the handle has been flushed: a failed close leaves nothing unsaved.
+    (void)files_.engine.VMXClose(handle_);
     handle_ = isam::kNoHandle;
 }
 
@@ -54,8 +56,8 @@ int DocumentFile::List(const QString& listing, QList<DocumentLine>& out) {
     };
     int result;
     if (all) {
-        RetryWhileBusy(files_.host, [&] { return files_.engine.VmxBof(handle_); });
-        result = get(op::Next, {});
+        result = RetryWhileBusy(files_.host, [&] { return files_.engine.VmxBof(handle_); });
+        if (result == code::Ok) result = get(op::Next, {});
     } else {
         result = get(op::Exact, listing);
     }
@@ -116,7 +118,7 @@ bool DocumentFile::Save(const QString& listing, const QString& currentKey, DocLi
     if (!IsOpen()) {
         const int opened = Open();
         if (opened != code::Ok) {
-            host.Message(DbErrorText(opened), MsgStyle::Information);
+            ShowDbError(host, opened);
             return false;
         }
     }
@@ -133,12 +135,17 @@ bool DocumentFile::Save(const QString& listing, const QString& currentKey, DocLi
         });
     }
     if (result != code::Ok) {
-        host.Message(DbErrorText(result), MsgStyle::Information);
+        ShowDbError(host, result);
         return false;
     }
-    if (!currentKey.isEmpty() && currentKey.compare(key, Qt::CaseInsensitive) != 0)
-        RetryWhileBusy(host, [&] { return files_.engine.VMXDelete(handle_, currentKey); });
-    RetryWhileBusy(host, [&] { return files_.engine.VMXFlush(handle_); });
+    // The new record stands from here on; a failure to remove the old one, or to flush, is
+    // shown all the same.
+    if (!currentKey.isEmpty() && currentKey.compare(key, Qt::CaseInsensitive) != 0) {
+        result = RemoveRecord(files_, handle_, currentKey);
+        if (result != code::Ok && result != code::NoRecord) ShowDbError(host, result);
+    }
+    if (const int flushed = FlushFile(files_, handle_); flushed != code::Ok)
+        ShowDbError(host, flushed);
     newKey = key;
     return true;
 }
@@ -151,31 +158,39 @@ bool DocumentFile::Delete(const QString& key, const QString& title) {
         return false;
     const int result = RetryWhileBusy(host, [&] { return files_.engine.VMXDelete(handle_, key); });
     if (result != code::Ok && result != code::NoRecord) {
-        host.Message(DbErrorText(result), MsgStyle::Information);
+        ShowDbError(host, result);
         return false;
     }
-    RetryWhileBusy(host, [&] { return files_.engine.VMXFlush(handle_); });
+    if (const int flushed = FlushFile(files_, handle_); flushed != code::Ok)
+        ShowDbError(host, flushed);
     return true;
 }
 
-int DocumentFile::MoveListing(const QString& oldName, const QString& newName) {
-    if (!IsOpen()) return -1;
+int DocumentFile::MoveListing(const QString& oldName, const QString& newName, int& moved) {
+    moved = 0;
+    if (!IsOpen()) return code::BadHandle;
     QList<DocumentLine> lines;
     const int listed = List(oldName, lines);
-    if (listed != code::Ok && listed != code::NoRecord) return -1;
-    int moved = 0;
+    if (listed != code::Ok && listed != code::NoRecord) return listed;
+    int failed = code::Ok;
     for (const DocumentLine& line : lines) {
         DocLink doc;
-        if (Read(line.key, doc) != code::Ok) continue;
-        doc.Doc_Listing = newName;
-        const isam::Fields fields = ToFields(doc);
-        const int result = RetryWhileBusy(files_.host, [&] {
-            return files_.engine.VMXPut(handle_, line.key, fields, isam::put::Write);
-        });
-        if (result == code::Ok) ++moved;
+        // One gone since the listing has nothing left to move.
+        int result = Read(line.key, doc);
+        if (result == code::Ok) {
+            doc.Doc_Listing = newName;
+            const isam::Fields fields = ToFields(doc);
+            result = RetryWhileBusy(files_.host, [&] {
+                return files_.engine.VMXPut(handle_, line.key, fields, isam::put::Write);
+            });
+        }
+        if (result == code::Ok)
+            ++moved;
+        else if (result != code::NoRecord && failed == code::Ok)
+            failed = result;
     }
-    RetryWhileBusy(files_.host, [&] { return files_.engine.VMXFlush(handle_); });
-    return moved;
+    const int flushed = moved > 0 ? FlushFile(files_, handle_) : code::Ok;
+    return failed != code::Ok ? failed : flushed;
 }
 
 namespace {

@@ -54,8 +54,9 @@ class DocumentFile {
     // Asks, then deletes and flushes the record under `key`; ignored with an empty description.
     // True when deleted.
     bool Delete(const QString& key, const QString& title);
-    // Gives every document of `oldName` to `newName`; the number moved, or -1 on failure.
-    int MoveListing(const QString& oldName, const QString& newName);
+    // Gives every document of `oldName` to `newName` and flushes; `moved` counts them. The
+    // engine's code of the first failure (the others are still moved), else 0.
+    [[nodiscard]] int MoveListing(const QString& oldName, const QString& newName, int& moved);
 
     // A key no record has; empty when every number is taken.
     QString FreeKey();

@@ -33,18 +33,26 @@ int ReadLinked(CalendarFiles& files, isam::Handle handle, int index, const QStri
     return result;
 }
 
+// Relinks the records of `handle` linked to `oldName` and flushes; `moved` counts them. The
+// engine's code of the first failure (the others are still relinked), else 0.
 template <typename Record>
 int MoveLinked(CalendarFiles& files, isam::Handle handle, int index, const QString& oldName,
-               const QString& newName, int book) {
+               const QString& newName, int book, int& moved) {
+    moved = 0;
+    if (handle == isam::kNoHandle) return code::Ok;
     QList<std::pair<QString, Record>> linked;
-    ReadLinked(files, handle, index, oldName, book, linked);
-    int moved = 0;
+    const int read = ReadLinked(files, handle, index, oldName, book, linked);
+    int failed = read == code::NoRecord ? code::Ok : read;
     for (auto& [key, record] : linked) {
         record.Linked_Name = newName;
-        if (PutRecord(files, handle, key, ToFields(record), isam::put::Write) == code::Ok) ++moved;
+        const int result = PutRecord(files, handle, key, ToFields(record), isam::put::Write);
+        if (result == code::Ok)
+            ++moved;
+        else if (failed == code::Ok)
+            failed = result;
     }
-    if (handle != isam::kNoHandle) FlushFile(files, handle);
-    return moved;
+    const int flushed = moved > 0 ? FlushFile(files, handle) : code::Ok;
+    return failed != code::Ok ? failed : flushed;
 }
 
 PhoneSaveResult Outcome(PhoneSaveOutcome outcome, const QString& removed = QString(),
@@ -56,8 +64,11 @@ PhoneSaveResult Outcome(PhoneSaveOutcome outcome, const QString& removed = QStri
     return result;
 }
 
-void ShowFailure(CalendarFiles& files, int result) {
-    files.host.Message(DbErrorText(result), MsgStyle::Information);
+void ShowFailure(CalendarFiles& files, int result) { ShowDbError(files.host, result); }
+
+// A failure after the record itself is stored: shown, and the save still counts.
+void ShowIfFailed(CalendarFiles& files, int result) {
+    if (result != code::Ok) ShowFailure(files, result);
 }
 
 }  // namespace
@@ -128,16 +139,20 @@ bool LinkBelongsTo(const QString& linkedName, int linkedBook, const QString& nam
 MovedLinks MoveLinks(CalendarFiles& files, const QString& oldName, const QString& newName,
                      int book) {
     MovedLinks moved;
+    auto note = [&](int result) {
+        if (moved.code == code::Ok) moved.code = result;
+    };
     const QString docSet = files.place.dataDir + kDocSet;
     if (files.engine.FileSetExists(docSet)) {
         DocumentFile documents(files);
-        if (documents.Open() == code::Ok)
-            moved.documents = std::max(0, documents.MoveListing(oldName, newName));
+        const int opened = documents.Open();
+        note(opened == code::Ok ? documents.MoveListing(oldName, newName, moved.documents)
+                                : opened);
     }
-    moved.todos =
-        MoveLinked<TodoRecord>(files, files.todo, kTodoLinkedNameIndex, oldName, newName, book);
-    moved.appointments =
-        MoveLinked<ApptRecord>(files, files.appt, kApptLinkedNameIndex, oldName, newName, book);
+    note(MoveLinked<TodoRecord>(files, files.todo, kTodoLinkedNameIndex, oldName, newName, book,
+                                moved.todos));
+    note(MoveLinked<ApptRecord>(files, files.appt, kApptLinkedNameIndex, oldName, newName, book,
+                                moved.appointments));
     return moved;
 }
 
@@ -161,7 +176,7 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
             ShowFailure(files, result);
             return Outcome(PhoneSaveOutcome::Failed);
         }
-        FlushFile(files, files.phone);
+        ShowIfFailed(files, FlushFile(files, files.phone));
         state.isNew = false;
         state.storedName = name;
         return Outcome(PhoneSaveOutcome::Saved, QString(), name);
@@ -174,7 +189,7 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
             ShowFailure(files, result);
             return Outcome(PhoneSaveOutcome::Failed);
         }
-        FlushFile(files, files.phone);
+        ShowIfFailed(files, FlushFile(files, files.phone));
         return Outcome(PhoneSaveOutcome::Saved);
     }
 
@@ -193,10 +208,12 @@ PhoneSaveResult SavePhoneEntry(CalendarFiles& files, PhoneRecord& entry, PhoneEd
     }
     // The links follow only once the new name is stored, so a refused or cancelled rename
     // never leaves them pointing at a name nobody has.
-    MoveLinks(files, oldName, name, files.place.shownBook);
-    if (otherRecord)
-        RetryWhileBusy(host, [&] { return files.engine.VMXDelete(files.phone, oldName); });
-    FlushFile(files, files.phone);
+    ShowIfFailed(files, MoveLinks(files, oldName, name, files.place.shownBook).code);
+    if (otherRecord) {
+        const int removed = RemoveRecord(files, files.phone, oldName);
+        if (removed != code::NoRecord) ShowIfFailed(files, removed);
+    }
+    ShowIfFailed(files, FlushFile(files, files.phone));
     state.storedName = name;
     return Outcome(PhoneSaveOutcome::Saved, oldName, name);
 }
@@ -217,7 +234,7 @@ bool DeletePhoneEntry(CalendarFiles& files, const PhoneEditState& state) {
         ShowFailure(files, result);
         return false;
     }
-    FlushFile(files, files.phone);
+    ShowIfFailed(files, FlushFile(files, files.phone));
     return true;
 }
 

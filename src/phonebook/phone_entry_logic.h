@@ -84,12 +84,13 @@ struct MovedLinks {
     int documents = 0;
     int todos = 0;
     int appointments = 0;
+    int code = 0;  // the engine's code of the first failure (the rest still moved), else 0
 };
 
 // Rewrites every link to `oldName` into `newName`: documents of "infodocs" in the data
 // directory (when that file exists), and the to-do items and appointments of the open files
 // linked to the book `book`. Links that name the other book explicitly are left alone: they
-// belong to that book's entry of the same name. Each file is flushed.
+// belong to that book's entry of the same name. Each file is flushed; nothing is shown.
 MovedLinks MoveLinks(CalendarFiles& files, const QString& oldName, const QString& newName,
                      int book);
 

@@ -285,22 +285,14 @@ class BookRows {
     class LongWalk {
       public:
         explicit LongWalk(Host& host) : host_(host) {}
-        ~LongWalk() {
-            if (shown_) host_.SetPointer(Pointer::Default);
-        }
-        LongWalk(const LongWalk&) = delete;
-        LongWalk& operator=(const LongWalk&) = delete;
         void Step() {
-            if (++steps_ == kLongWalk) {
-                shown_ = true;
-                host_.SetPointer(Pointer::Hourglass);
-            }
+            if (++steps_ == kLongWalk) busy_.emplace(host_);
         }
 
       private:
         Host& host_;
         int steps_ = 0;
-        bool shown_ = false;
+        std::optional<BusyPointer> busy_;
     };
 
     // Walk starts before the first record and after the last.

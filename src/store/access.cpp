@@ -10,6 +10,7 @@
 #include "platform/fs/text_files.h"
 #include "platform/isam/file_set_files.h"
 #include "store/conversion.h"
+#include "store/record_ops.h"
 #include "store/records.h"
 
 namespace oravel {
@@ -58,7 +59,14 @@ QString DbErrorText(int code) {
     return detail.isEmpty() ? fixed : fixed + u'\n' + detail;
 }
 
-void ShowDbError(Host& host, int code) { host.Message(DbErrorText(code), MsgStyle::Information); }
+void ShowDbError(Host& host, int code, int style) { host.Message(DbErrorText(code), style); }
+
+int FlushAfterWrite(CalendarFiles& files, isam::Handle handle, int written) {
+    if (written != isam::code::Ok) return written;
+    return FlushFile(files, handle);
+}
+
+void CloseAfterLooking(isam::Engine& engine, isam::Handle handle) { (void)engine.VMXClose(handle); }
 
 void DeleteMatchingFiles(const QString& directory, const QString& pattern) {
     QDir dir(directory.isEmpty() ? QStringLiteral(".") : directory);
@@ -239,26 +247,35 @@ int OpenOrCreate(CalendarFiles& files, const QString& name, isam::Handle& handle
     // program's handle cannot write, and a set left without its "Version" note would be taken
     // for an old one at the next start.
     auto writeNotes = [&](isam::Handle h) {
-        RetryWhileBusy(files.host,
-                       [&] { return files.engine.VMXWriteNote(h, kVersionNote, kDataVersion); });
-        if (isAppointments) {
-            RetryWhileBusy(files.host,
-                           [&] { return files.engine.VMXWriteNote(h, kOwnerNote, description); });
+        int written = RetryWhileBusy(
+            files.host, [&] { return files.engine.VMXWriteNote(h, kVersionNote, kDataVersion); });
+        if (written == isam::code::Ok && isAppointments) {
+            written = RetryWhileBusy(
+                files.host, [&] { return files.engine.VMXWriteNote(h, kOwnerNote, description); });
         }
+        return written;
     };
     isam::Handle writer = isam::kNoHandle;
-    const bool notesWritten =
+    const bool ownWriter =
         isam::IsReadOnlyMode(files.dbMode) &&
         RetryWhileBusy(files.host, [&] {
             return files.engine.VMXOpen(name, 0, isam::Read_Write_Exclusive, writer);
         }) == isam::code::Ok;
-    if (notesWritten) {
-        writeNotes(writer);
-        files.engine.VMXClose(writer);
+    if (ownWriter) {
+        result = writeNotes(writer);
+        const int closed = files.engine.VMXClose(writer);
+        if (result == isam::code::Ok) result = closed;
+        if (result != isam::code::Ok) return result;
     }
     result = OpenWithFallback(files, name, handle);
-    if (result != isam::code::Ok) return result;
-    if (!notesWritten) writeNotes(handle);
+    if (result != isam::code::Ok || ownWriter) return result;
+    result = writeNotes(handle);
+    if (result != isam::code::Ok) {
+        // The caller gets no handle on a failure; the note's failure is the one to show, a
+        // failed close as well would tell the person nothing more.
+        (void)files.engine.VMXClose(handle);
+        handle = isam::kNoHandle;
+    }
     return result;
 }
 

@@ -45,13 +45,14 @@ struct CalendarFiles {
 // own the engine's words on the file and the cause of the last such failure, when it left any.
 QString DbErrorText(int code);
 // Shows DbErrorText(code) in a message box: the one way a storage failure reaches the user.
-void ShowDbError(Host& host, int code);
+// Another `style` (MsgStyle) only for a graver kind, such as damage found in a file.
+void ShowDbError(Host& host, int code, int style = MsgStyle::Information);
 
 // Calls `operation` until it answers something other than busy, letting window events run
 // between attempts under the four-arrow pointer. There is no limit: another user's lock is
 // always short, and the user keeps a live window meanwhile.
 template <typename Operation>
-int RetryWhileBusy(Host& host, Operation&& operation) {
+[[nodiscard]] int RetryWhileBusy(Host& host, Operation&& operation) {
     int result = operation();
     while (result == isam::code::Busy) {
         host.ProcessEventsFor(2);
@@ -61,6 +62,15 @@ int RetryWhileBusy(Host& host, Operation&& operation) {
     }
     return result;
 }
+
+// Flushes `handle` after a write through it that answered `written`: the write's code when it
+// failed (nothing to flush then), else the flush's, retried while busy. A change is made only
+// once it is on disk, so a failed flush is the write's failure, to be shown like any other.
+[[nodiscard]] int FlushAfterWrite(CalendarFiles& files, isam::Handle handle, int written);
+
+// Closes a handle opened only to look at a file set, that wrote nothing: a failed close loses
+// nothing then, and is not worth a word to the person.
+void CloseAfterLooking(isam::Engine& engine, isam::Handle handle);
 
 // Opens the file set `name` (a full path without extension) in the current database mode,
 // falling back to exclusive read/write once when sharing is refused. Every successful open of
@@ -74,8 +84,8 @@ int RetryWhileBusy(Host& host, Operation&& operation) {
 //   it is refused) - a moved file or an unmounted drive must not turn into an empty file;
 // - any other set (the documents, "infodocs") is created without a word;
 // - a symbolic link in its place that points nowhere is named and never replaced.
-// A refusal is code 13 with nothing created. Returns the engine's code; `handle` is valid only
-// on code 0.
+// A refusal is code 13 with nothing created. Returns the engine's code (for a new set, also of
+// writing its notes); `handle` is valid only on code 0.
 int OpenOrCreate(CalendarFiles& files, const QString& name, isam::Handle& handle,
                  const QString& format);
 

@@ -263,16 +263,6 @@ QString DamagedText(BackupRole role, const QString& name, const QString& problem
     return "The backup copy of " + name.toUpper() + " fails the database check" + found + ".";
 }
 
-// Resets the pointer however a run ends.
-class PointerReset {
-  public:
-    explicit PointerReset(Host& host) : host_(host) {}
-    ~PointerReset() { host_.SetPointer(Pointer::Default); }
-
-  private:
-    Host& host_;
-};
-
 }  // namespace
 
 FileCopier& SystemFileCopier() {
@@ -424,7 +414,6 @@ BackupEnd BackupRun::Execute(BackupRole role, const QString& backupDir, bool sil
 
     running_ = true;
     role_ = role;
-    PointerReset reset(host);
     const BackupEnd end = role == BackupRole::Backup ? Backup(dir) : Restore(dir);
     running_ = false;
     return end;
@@ -446,7 +435,7 @@ BackupEnd BackupRun::Backup(const QString& backupDir) {
         return BackupEnd::Stopped;
     }
     PrepareMedium(backupDir, false);
-    host.SetPointer(Pointer::Hourglass);
+    BusyPointer busy(host);
 
     auto writeMarker = [&](const QString& marker) {
         for (;;) {
@@ -478,7 +467,7 @@ BackupEnd BackupRun::Restore(const QString& backupDir) {
     Host& host = files_.host;
     const QString dataDir = NormalizeDir(files_.place.dataDir);
     nameBeforeRestore_ = link_.SetName();
-    host.SetPointer(Pointer::Hourglass);
+    BusyPointer busy(host);
     const QStringList list = BackupFileList(backupDir);
     // A damaged or foreign backup is found before anything is closed or overwritten.
     if (!FilesAreSound(BackupRole::Restore, backupDir, list, backupDir)) return BackupEnd::Nothing;
@@ -541,8 +530,9 @@ CopyError BackupRun::CopyFile(const QString& from, const QString& toDir, const Q
     CopyError error = CopyError::None;
     if (IsDatabaseName(name)) {
         // The data files of this process are closed (CloseDataFiles): the snapshot's own
-        // connection to them cannot drop the engine's locks when it closes.
-        RetryWhileBusy(files_.host, [&] {
+        // connection to them cannot drop the engine's locks when it closes. The outcome is in
+        // `error`; the code only tells the retry whether to go on.
+        (void)RetryWhileBusy(files_.host, [&] {
             QFile::remove(part);
             error = copier_.CopyDatabase(from, part, mode, tick, problem_);
             return error == CopyError::Busy ? isam::code::Busy : isam::code::Ok;
@@ -642,7 +632,7 @@ bool BackupRun::FileSetInUse(const QString& dir, const QString& name) {
         return files_.engine.VMXOpen(dir + name, 0, isam::Read_Write_Exclusive, h);
     });
     if (code == isam::code::Ok) {
-        files_.engine.VMXClose(h);
+        CloseAfterLooking(files_.engine, h);
         return false;
     }
     return code == isam::code::AccessRefused;
@@ -687,7 +677,8 @@ bool BackupRun::FilesAreSound(BackupRole role, const QString& dir, const QString
             text = path + kOnlyRegularFiles;
         } else if (IsDatabaseName(name)) {
             isam::SnapshotResult r;
-            RetryWhileBusy(host, [&] {
+            // The outcome is in `r`; the code only tells the retry whether to go on.
+            (void)RetryWhileBusy(host, [&] {
                 // The backup's copies are read whole; the data files quickly, since their
                 // snapshots get the whole check again as they are written.
                 r = isam::CheckDatabase(

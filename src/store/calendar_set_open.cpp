@@ -44,7 +44,7 @@ Protection ReadProtection(CalendarFiles& files, const QString& apptPath) {
     if (result == isam::code::Missing) return {true, {}, {}, {}};
     if (result != isam::code::Ok) return {};
     Protection protection = ReadNotes(files, handle);
-    files.engine.VMXClose(handle);
+    CloseAfterLooking(files.engine, handle);
     return protection;
 }
 
@@ -119,7 +119,7 @@ OpenedSet OpenFiles(CalendarFiles& files, const AskPassword& prompt) {
     }
     if (result != isam::code::Ok) {
         CloseCalendarSet(files);
-        files.host.Message(DbErrorText(result), MsgStyle::Information);
+        ShowDbError(files.host, result);
         opened.code = result;
         opened.owner.clear();
         return opened;

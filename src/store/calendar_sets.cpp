@@ -67,8 +67,10 @@ int OpenBookHandle(CalendarFiles& files, int book, isam::Handle& handle) {
 
 int ShowBook(CalendarFiles& files, int book) {
     if (files.phone != isam::kNoHandle) {
-        files.engine.VMXClose(files.phone);
+        // The book shown is left either way; a failed close is said, the other one still opens.
+        const int closed = files.engine.VMXClose(files.phone);
         files.phone = isam::kNoHandle;
+        if (closed != isam::code::Ok) ShowDbError(files.host, closed);
     }
     const int shown = book == kYellowPages ? kYellowPages : kWhitePages;
     files.place.shownBook = shown;

@@ -39,8 +39,8 @@ QString BookPath(const CalendarFiles& files, int book);
 // Opens (or creates) a book in the set's database mode into `handle`; the engine's code.
 int OpenBookHandle(CalendarFiles& files, int book, isam::Handle& handle);
 // Makes `book` the one shown: closes the open telephone-book handle, opens the book into
-// `files.phone` and records it in `files.place.shownBook`. The engine's code: on a failure no
-// book is open.
+// `files.phone` and records it in `files.place.shownBook`. A failed close is shown. The engine's
+// code of the open: on a failure no book is open.
 int ShowBook(CalendarFiles& files, int book);
 
 }  // namespace oravel

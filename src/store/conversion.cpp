@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text/datetext.h"
+#include "store/record_ops.h"
 #include "store/records.h"
 
 namespace oravel {
@@ -110,33 +111,30 @@ QString HomeDir(const CalendarFiles& files, SetKind kind) {
     return kind == SetKind::YPhone ? files.YellowDir() : files.place.dataDir;
 }
 
-class Hourglass {
-  public:
-    explicit Hourglass(Host& host) : host_(host) { host_.SetPointer(Pointer::Hourglass); }
-    ~Hourglass() { host_.SetPointer(Pointer::Default); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-  private:
-    Host& host_;
-};
-
 // A handle this module opened itself; closed on every way out, the ending of the program
 // included.
 class LocalSet {
   public:
     explicit LocalSet(CalendarFiles& files) : files_(files) {}
-    ~LocalSet() { Close(); }
+    // Left open only on a way out that has already failed and said so.
+    ~LocalSet() { (void)Close(); }
     LocalSet(const LocalSet&) = delete;
     LocalSet& operator=(const LocalSet&) = delete;
 
+    // Each one is opened once, into a fresh handle.
     int Open(const QString& name, int mode) {
-        Close();
         return RetryWhileBusy(files_.host,
                               [&] { return files_.engine.VMXOpen(name, 0, mode, handle_); });
     }
-    void Close() {
-        if (handle_ != kNoHandle) files_.engine.VMXClose(handle_);
+    // The engine's code; 0 when nothing was open.
+    [[nodiscard]] int Close() {
+        const int result = handle_ != kNoHandle ? files_.engine.VMXClose(handle_) : code::Ok;
+        handle_ = kNoHandle;
+        return result;
+    }
+    // For the set copied from, which is only read.
+    void CloseAfterReading() {
+        if (handle_ != kNoHandle) CloseAfterLooking(files_.engine, handle_);
         handle_ = kNoHandle;
     }
     Handle get() const { return handle_; }
@@ -182,7 +180,9 @@ class ProgramHandles {
     void Release() {
         for (Handle* slot : slots_) {
             if (!IsOn(files_, *slot, path_)) continue;
-            files_.engine.VMXClose(*slot);
+            // The rebuild's own open then fails as the set being in use, which is said too.
+            if (const int closed = files_.engine.VMXClose(*slot); closed != code::Ok)
+                ShowDbError(files_.host, closed);
             *slot = kNoHandle;
             released_.push_back(slot);
         }
@@ -192,7 +192,7 @@ class ProgramHandles {
         for (Handle* slot : released_) {
             const int result = RetryWhileBusy(
                 files_.host, [&] { return files_.engine.VMXOpen(path_, 0, files_.dbMode, *slot); });
-            if (result != code::Ok) files_.host.Message(DbErrorText(result), MsgStyle::Information);
+            if (result != code::Ok) ShowDbError(files_.host, result);
         }
         released_.clear();
     }
@@ -230,8 +230,12 @@ QString EarlierVersionLine(SetKind kind) {
     throw EndProgram(message);
 }
 
+// A scratch set that will not go makes its creation fail (CreateScratch), which says so: a
+// missing one is the usual answer here.
+void KillScratch(CalendarFiles& files, const QString& name) { (void)files.engine.VmxKill(name); }
+
 void DeleteScratch(CalendarFiles& files, const QString& dir) {
-    for (const QString& set : kScratchSets) files.engine.VmxKill(Join(dir, set));
+    for (const QString& set : kScratchSets) KillScratch(files, Join(dir, set));
     for (const QString& pattern : kScratchPatterns) DeleteMatchingFiles(dir, pattern);
 }
 
@@ -246,26 +250,40 @@ void CreateScratch(CalendarFiles& files, LocalSet& target, const QString& name,
         EndWith(files.host, kCannotCreate);
 }
 
-void WriteNote(CalendarFiles& files, Handle handle, const QString& name, const QString& value) {
-    RetryWhileBusy(files.host, [&] { return files.engine.VMXWriteNote(handle, name, value); });
+int WriteNote(CalendarFiles& files, Handle handle, const QString& name, const QString& value) {
+    return RetryWhileBusy(files.host,
+                          [&] { return files.engine.VMXWriteNote(handle, name, value); });
 }
 
-// Copies the set's protection and owner notes; empty ones are not written.
-void CopySetNotes(CalendarFiles& files, Handle from, Handle to) {
+// Copies the set's protection and owner notes; empty (or missing) ones are not written. The
+// engine's code of the first failure, else 0.
+int CopySetNotes(CalendarFiles& files, Handle from, Handle to) {
     for (const char* note : {kWritePasswordNote, kReadPasswordNote, kOwnerNote}) {
         QString value;
-        RetryWhileBusy(files.host, [&] { return files.engine.VMXReadNote(from, note, value); });
-        if (!value.isEmpty()) WriteNote(files, to, note, value);
+        int result =
+            RetryWhileBusy(files.host, [&] { return files.engine.VMXReadNote(from, note, value); });
+        if (result == code::Ok && !value.isEmpty()) result = WriteNote(files, to, note, value);
+        if (result != code::Ok && result != code::NoRecord) return result;
     }
+    return code::Ok;
 }
 
-// Reads the next (or previous) record of a walk; false at its end and on any failure.
-bool Step(CalendarFiles& files, Handle handle, int base, QString& key, isam::Fields& record) {
+// The first failure of the steps of a copy, 0 while there is none.
+void Note(int& failed, int result) {
+    if (failed == code::Ok) failed = result;
+}
+
+// Reads the next (or previous) record of a walk: true while there is one. At its end `failed`
+// is left alone; a failure to read is kept in it, so a copy is never taken for whole.
+bool Step(CalendarFiles& files, Handle handle, int base, QString& key, isam::Fields& record,
+          int& failed) {
     QString indexKey;
-    return RetryWhileBusy(files.host, [&] {
-               return files.engine.VMXGet(handle, 0, base + isam::op::FillRecord, QString(),
-                                          indexKey, key, record);
-           }) == code::Ok;
+    const int result = RetryWhileBusy(files.host, [&] {
+        return files.engine.VMXGet(handle, 0, base + isam::op::FillRecord, QString(), indexKey, key,
+                                   record);
+    });
+    if (result != code::NoRecord) Note(failed, result);
+    return result == code::Ok;
 }
 
 int Put(CalendarFiles& files, Handle handle, const QString& key, const isam::Fields& record) {
@@ -273,10 +291,8 @@ int Put(CalendarFiles& files, Handle handle, const QString& key, const isam::Fie
         files.host, [&] { return files.engine.VMXPut(handle, key, record, isam::put::Write); });
 }
 
-isam::FileInfo InfoOf(CalendarFiles& files, Handle handle) {
-    isam::FileInfo info;
-    RetryWhileBusy(files.host, [&] { return files.engine.VmxInfo(handle, info); });
-    return info;
+int InfoOf(CalendarFiles& files, Handle handle, isam::FileInfo& info) {
+    return RetryWhileBusy(files.host, [&] { return files.engine.VmxInfo(handle, info); });
 }
 
 // Copies the set at `sourcePath` record by record into a new set of the current layout. In
@@ -284,7 +300,7 @@ isam::FileInfo InfoOf(CalendarFiles& files, Handle handle) {
 // it is left under the set's own name in `targetDir`. True when the copy went through to the end.
 bool Rebuild(CalendarFiles& files, SetKind kind, const QString& sourcePath, bool inPlace,
              const QString& targetDir, Handle* given) {
-    Hourglass hourglass(files.host);
+    BusyPointer busy(files.host);
     const QString dir = inPlace ? DirOf(sourcePath) : targetDir;
     DeleteScratch(files, dir);
     const QString format = QString::fromLatin1(FormatOf(kind));
@@ -302,19 +318,34 @@ bool Rebuild(CalendarFiles& files, SetKind kind, const QString& sourcePath, bool
         Join(dir, inPlace ? QStringLiteral("TEMPFILE") : QString::fromLatin1(SetNameOf(kind)));
     LocalSet target(files);
     CreateScratch(files, target, targetPath, format);
-    CopySetNotes(files, source.get(), target.get());
-    WriteNote(files, target.get(), kVersionNote, kDataVersion);
+    int failed = CopySetNotes(files, source.get(), target.get());
+    Note(failed, WriteNote(files, target.get(), kVersionNote, kDataVersion));
 
     QString key;
     isam::Fields record;
     if (RetryWhileBusy(files.host, [&] { return files.engine.VmxBof(source.get()); }) == code::Ok) {
-        while (Step(files, source.get(), isam::op::Next, key, record))
-            Put(files, target.get(), key, record);
+        // A record refused is counted below, where a shortfall is asked about.
+        while (failed == code::Ok &&
+               Step(files, source.get(), isam::op::Next, key, record, failed)) {
+            const int put = Put(files, target.get(), key, record);
+            if (put != code::Ok && !isam::RefusesRecord(put)) failed = put;
+        }
     }
-    files.engine.VMXFlush(target.get());
+    Note(failed, FlushFile(files, target.get()));
+    isam::FileInfo sourceInfo, targetInfo;
+    Note(failed, InfoOf(files, source.get(), sourceInfo));
+    Note(failed, InfoOf(files, target.get(), targetInfo));
+    if (failed != code::Ok) {
+        // A copy not known to be whole and on disk never takes the old set's place.
+        ShowDbError(files.host, failed);
+        (void)target.Close();  // left as a scratch set, deleted by the next conversion
+        source.CloseAfterReading();
+        program.Reopen();
+        return false;
+    }
 
-    const int sourceCount = InfoOf(files, source.get()).Record_Count;
-    const int targetCount = InfoOf(files, target.get()).Record_Count;
+    const int sourceCount = sourceInfo.Record_Count;
+    const int targetCount = targetInfo.Record_Count;
     if (sourceCount != targetCount) {
         const QString question = "The Source DataBase has " + QString::number(sourceCount) +
                                  " Records." + kCR + "The Destination DataBase has only " +
@@ -322,8 +353,8 @@ bool Rebuild(CalendarFiles& files, SetKind kind, const QString& sourcePath, bool
                                  "Click 'Yes' to Continue or 'No' to Abort.";
         if (!AskYesNo(files.host, question)) {
             files.host.Message(QStringLiteral("Operation Aborted as Requested."), MsgStyle::Ok);
-            target.Close();
-            source.Close();
+            (void)target.Close();  // left as a scratch set, deleted by the next conversion
+            source.CloseAfterReading();
             program.Reopen();
             return false;
         }
@@ -333,14 +364,13 @@ bool Rebuild(CalendarFiles& files, SetKind kind, const QString& sourcePath, bool
             MsgStyle::Ok);
     }
 
-    target.Close();
-    source.Close();
-    int result = code::Ok;
-    if (inPlace) {
+    int result = target.Close();
+    source.CloseAfterReading();
+    if (result == code::Ok && inPlace) {
         // One atomic step: a crash leaves the old set or the new one, never neither.
         result = files.engine.ReplaceFileSet(targetPath, sourcePath);
-        if (result != code::Ok) files.host.Message(DbErrorText(result), MsgStyle::Information);
     }
+    if (result != code::Ok) ShowDbError(files.host, result);
     program.Reopen();
     return result == code::Ok;
 }
@@ -398,12 +428,17 @@ void ConvertOld(CalendarFiles& files, int book, const QString& sourcePath, Handl
         if (handle == kNoHandle) {
             const int result = peek.Open(sourcePath, isam::Read_Only_Shared);
             if (result != code::Ok) {
-                files.host.Message(DbErrorText(result), MsgStyle::Information);
+                ShowDbError(files.host, result);
                 return;
             }
             handle = peek.get();
         }
-        format = InfoOf(files, handle).Format_Text;
+        isam::FileInfo info;
+        if (const int result = InfoOf(files, handle, info); result != code::Ok) {
+            ShowDbError(files.host, result);
+            return;
+        }
+        format = info.Format_Text;
     }
     if (!IsOldPhoneLayout(format)) {
         // Already in the current layout, only without its version note.
@@ -418,7 +453,7 @@ void ConvertOld(CalendarFiles& files, int book, const QString& sourcePath, Handl
     // The program cannot work with the old layout, so refusing the conversion ends it.
     if (!AskYesNo(files.host, ask)) throw EndProgram(ask);
 
-    Hourglass hourglass(files.host);
+    BusyPointer busy(files.host);
     const QString dir = DirOf(sourcePath);
     DeleteScratch(files, dir);
     program.Release();
@@ -429,21 +464,25 @@ void ConvertOld(CalendarFiles& files, int book, const QString& sourcePath, Handl
     const QString tempPath = Join(dir, QStringLiteral("Temp"));
     LocalSet target(files);
     CreateScratch(files, target, tempPath, QString::fromLatin1(kPhoneFormat));
-    WriteNote(files, target.get(), kVersionNote, kDataVersion);
+    int result = WriteNote(files, target.get(), kVersionNote, kDataVersion);
 
     QString key;
     isam::Fields record;
     if (RetryWhileBusy(files.host, [&] { return files.engine.VmxBof(source.get()); }) == code::Ok) {
-        while (Step(files, source.get(), isam::op::Next, key, record)) {
+        while (result == code::Ok &&
+               Step(files, source.get(), isam::op::Next, key, record, result)) {
             OldPhoneRecord old;
             FromFields(record, old);
-            if (Put(files, target.get(), key, ToFields(FromOldLayout(old, yellow))) == code::Ok)
-                files.engine.VMXFlush(target.get());
+            // A record the new layout refuses is left out, as it always was.
+            const int put = Put(files, target.get(), key, ToFields(FromOldLayout(old, yellow)));
+            if (put != code::Ok && !isam::RefusesRecord(put)) result = put;
         }
     }
-    target.Close();
-    source.Close();
-    const int result = files.engine.ReplaceFileSet(tempPath, sourcePath);
+    // The copy takes the old book's place only whole and on disk.
+    Note(result, FlushFile(files, target.get()));
+    Note(result, target.Close());
+    source.CloseAfterReading();
+    if (result == code::Ok) result = files.engine.ReplaceFileSet(tempPath, sourcePath);
     if (result != code::Ok) EndWith(files.host, DbErrorText(result));
 
     if (yellow) {
@@ -481,7 +520,7 @@ void Reindex(CalendarFiles& files, const ReindexPlan& plan, const QString& setNa
         if (!AskYesNo(files.host, question)) throw EndProgram(question);
     }
 
-    Hourglass hourglass(files.host);
+    BusyPointer busy(files.host);
     ProgramHandles program(files, setName, nullptr);
     program.Release();
     LocalSet source(files);
@@ -491,11 +530,11 @@ void Reindex(CalendarFiles& files, const ReindexPlan& plan, const QString& setNa
         return;
     }
 
-    files.engine.VmxKill(tempName);
+    KillScratch(files, tempName);
     LocalSet target(files);
     CreateScratch(files, target, tempName, QString::fromLatin1(FormatOf(plan.kind)));
-    WriteNote(files, target.get(), kVersionNote, kDataVersion);
-    if (plan.copyNotes) CopySetNotes(files, source.get(), target.get());
+    int failed = WriteNote(files, target.get(), kVersionNote, kDataVersion);
+    if (plan.copyNotes) Note(failed, CopySetNotes(files, source.get(), target.get()));
 
     const QString status = QString::fromLatin1(plan.status);
     if (progress) progress(status);
@@ -506,23 +545,35 @@ void Reindex(CalendarFiles& files, const ReindexPlan& plan, const QString& setNa
     });
     QString oldKey;
     isam::Fields record;
-    while (
-        start == code::Ok &&
-        Step(files, from, plan.backwards ? isam::op::Previous : isam::op::Next, oldKey, record)) {
+    const int direction = plan.backwards ? isam::op::Previous : isam::op::Next;
+    while (start == code::Ok && failed == code::Ok &&
+           Step(files, from, direction, oldKey, record, failed)) {
         QString key;
         if (!plan.rekey(oldKey, record, key)) continue;
-        if (Put(files, target.get(), key, record) != code::Ok) continue;
-        files.engine.VMXFlush(target.get());
+        const int put = Put(files, target.get(), key, record);
+        if (put != code::Ok) {
+            // A record refused is left out; a failed storage ends the copy.
+            if (isam::RefusesRecord(put)) continue;
+            Note(failed, put);
+            break;
+        }
         ++count;
         if (progress) progress(status + u' ' + QString::number(count));
     }
-    target.Close();
-    source.Close();
+    // The copy takes the old set's place only whole and on disk.
+    Note(failed, FlushFile(files, target.get()));
+    Note(failed, target.Close());
+    source.CloseAfterReading();
+    if (failed != code::Ok) {
+        ShowDbError(files.host, failed);
+        program.Reopen();
+        return;
+    }
 
     if (mode != kReindexSilent) {
         const int result = files.engine.ReplaceFileSet(tempName, setName);
         if (result != code::Ok) {
-            files.host.Message(DbErrorText(result), MsgStyle::Information);
+            ShowDbError(files.host, result);
             program.Reopen();
             return;
         }
@@ -539,8 +590,10 @@ bool InYear1899(const QString& key) { return DateFromSerial(TextValue(key)).year
 
 void CheckVersion(CalendarFiles& files, const QString& path, isam::Handle& handle) {
     QString note;
-    RetryWhileBusy(files.host,
-                   [&] { return files.engine.VMXReadNote(handle, kVersionNote, note); });
+    const int read = RetryWhileBusy(
+        files.host, [&] { return files.engine.VMXReadNote(handle, kVersionNote, note); });
+    // A set without the note is old; one whose note cannot be read is not known to be.
+    if (read != code::Ok && read != code::NoRecord) return ShowDbError(files.host, read);
     const double version = TextValue(note);
     const SetKind kind = KindOf(path);
     const QString dir = DirOf(path);

@@ -23,7 +23,7 @@ bool IdleFileCheck::Step(int budgetMs) {
         // Damage, or a file that could not be read: name it once and go on with the others.
         if (!damaged_.contains(h)) {
             damaged_.push_back(h);
-            files_.host.Message(DbErrorText(result), MsgStyle::Critical);
+            ShowDbError(files_.host, result, MsgStyle::Critical);
         }
         passDone = true;
     }

@@ -79,7 +79,7 @@ QStringList ReadUserList(isam::Engine& engine, Host& host, const QString& nodeDi
             lines << key + u'\t' + EntryDirectory(nodeDir, entry.Sender);
         }
     }
-    engine.VMXClose(node);
+    CloseAfterLooking(engine, node);
     return lines;
 }
 

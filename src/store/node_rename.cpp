@@ -151,9 +151,15 @@ bool RenameSetInNode(const NodePlace& place, const QString& oldName, const QStri
     const bool oldIsOurs =
         !oldName.isEmpty() && (!ReadEntry(place, node, DirectoryEntryKey(oldName), old) ||
                                (old.Msg_Kind == MsgKind::DirectoryEntry && IsOwnEntry(place, old)));
+    // The first storage failure, shown once at the end: what could not be moved stays where it
+    // was, and the rest still goes. A message refused under the new name stays as well, unsaid.
+    int failed = isam::code::Ok;
+    auto note = [&](int result) {
+        if (failed == isam::code::Ok && !isam::RefusesRecord(result)) failed = result;
+    };
     if (registered && oldIsOurs) {
-        RetryWhileBusy(place.host,
-                       [&] { return place.engine.VMXDelete(node, DirectoryEntryKey(oldName)); });
+        note(RetryWhileBusy(
+            place.host, [&] { return place.engine.VMXDelete(node, DirectoryEntryKey(oldName)); }));
         for (const auto& stored : MessagesTo(place, node, oldName)) {
             const QString& key = stored.first;
             NetMessage message = stored.second;
@@ -161,16 +167,17 @@ bool RenameSetInNode(const NodePlace& place, const QString& oldName, const QStri
             const QString newKey = NetMessageKey(message);
             // The copy is written before the original goes, so a message is never lost; one
             // that cannot be moved stays where it is.
-            if (RetryWhileBusy(place.host, [&] {
-                    return place.engine.VMXPut(node, newKey, ToFields(message),
-                                               isam::put::InsertOnly);
-                }) == isam::code::Ok) {
-                RetryWhileBusy(place.host, [&] { return place.engine.VMXDelete(node, key); });
-            }
+            const int copied = RetryWhileBusy(place.host, [&] {
+                return place.engine.VMXPut(node, newKey, ToFields(message), isam::put::InsertOnly);
+            });
+            note(copied);
+            if (copied == isam::code::Ok)
+                note(RetryWhileBusy(place.host, [&] { return place.engine.VMXDelete(node, key); }));
         }
     }
-    place.engine.VMXFlush(node);
-    place.engine.VMXClose(node);
+    note(RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); }));
+    note(place.engine.VMXClose(node));
+    if (failed != isam::code::Ok) ShowDbError(place.host, failed);
     return registered;
 }
 

@@ -47,8 +47,8 @@ Registration RegisterSet(const NodePlace& place, isam::Handle node, const QStrin
 // deletes the old entry and moves every message addressed to the old name to the new one.
 // Nothing happens when the names are equal ignoring letter case. When the new name belongs to
 // another set, the old entry and its messages stay as they are. A node file that cannot be
-// opened (or created) leaves everything unchanged. True when the set is registered under the
-// new name afterwards.
+// opened (or created) leaves everything unchanged; a storage failure afterwards is shown. True
+// when the set is registered under the new name afterwards.
 bool RenameSetInNode(const NodePlace& place, const QString& oldName, const QString& newName);
 
 }  // namespace oravel

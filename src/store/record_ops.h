@@ -9,14 +9,14 @@
 namespace oravel {
 
 // VMXGet on `handle`, retried while busy; the engine's code.
-int GetRecord(CalendarFiles& files, isam::Handle handle, int index, int operation,
-              const QString& searchKey, QString& indexKey, QString& primaryKey,
-              isam::Fields& record);
+[[nodiscard]] int GetRecord(CalendarFiles& files, isam::Handle handle, int index, int operation,
+                            const QString& searchKey, QString& indexKey, QString& primaryKey,
+                            isam::Fields& record);
 // VMXPut on `handle`, retried while busy; the engine's code.
-int PutRecord(CalendarFiles& files, isam::Handle handle, const QString& key,
-              const isam::Fields& record, int mode);
+[[nodiscard]] int PutRecord(CalendarFiles& files, isam::Handle handle, const QString& key,
+                            const isam::Fields& record, int mode);
 // VMXFlush on `handle`, retried while busy; the engine's code.
-int FlushFile(CalendarFiles& files, isam::Handle handle);
+[[nodiscard]] int FlushFile(CalendarFiles& files, isam::Handle handle);
 
 // VMXDelete of `key` on `handle`, retried while busy; the engine's code. The flush is left to
 // the caller, so that several deletions share one.

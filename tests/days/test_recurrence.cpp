@@ -116,7 +116,7 @@ class SeriesTest : public test::CalendarSetTest {
     // Every appointment stored, in key order.
     QList<ApptRecord> Appointments() {
         QList<ApptRecord> all;
-        engine->VmxBof(files.appt);
+        if (engine->VmxBof(files.appt) != isam::code::Ok) return all;  // empty, or unreadable
         QString ik, pk;
         isam::Fields f;
         while (engine->VMXGet(files.appt, 0, isam::op::Next, {}, ik, pk, f) == isam::code::Ok) {
@@ -276,7 +276,7 @@ TEST_F(SeriesTest, TakenSlotsAreReportedBeforeAnythingIsWrittenAndLeftAlone) {
     const SeriesResult r =
         SaveAppointmentSeries(mine, Meeting(D(1996, 1, 1), QTime(9, 0)), Repeat::EveryDay, 0,
                               D(1996, 1, 1), D(1996, 1, 7), QTime(9, 0), isam::put::InsertOnly);
-    second->VMXClose(peer);
+    EXPECT_EQ(second->VMXClose(peer), isam::code::Ok);
 
     EXPECT_EQ(recordsAtMessage, 1) << "the message came before the series was written";
     EXPECT_EQ(noteWriteAtMessage, 0);
@@ -345,7 +345,7 @@ TEST_F(SeriesTest, UnusableDayCountAndStorageFailuresWriteNothing) {
     const SeriesResult r =
         SaveAppointmentSeries(readOnly, Meeting(D(1996, 1, 1), QTime(9, 0)), Repeat::EveryDay, 0,
                               D(1996, 1, 1), D(1996, 1, 3), QTime(9, 0), 1);
-    engine->VMXClose(readOnly.appt);
+    EXPECT_EQ(engine->VMXClose(readOnly.appt), isam::code::Ok);
     EXPECT_EQ(r.code, isam::code::ReadOnly);
     EXPECT_FALSE(r.Saved());
     EXPECT_EQ(host.MessageTexts(), QStringList({DbErrorText(isam::code::ReadOnly)}));

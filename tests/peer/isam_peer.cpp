@@ -51,9 +51,10 @@ int OpenRetryingBusy(Engine& engine, const QString& name, Handle& h) {
 
 Fields TextRecord(Engine& engine, Handle h, const QString& text) {
     FileInfo info;
-    engine.VmxInfo(h, info);
     QList<FieldFormat> fields;
-    ParseFormat(info.Format_Text, fields);
+    // A set that cannot be read gets a record of no fields, which its put then refuses.
+    if (engine.VmxInfo(h, info) != code::Ok || !ParseFormat(info.Format_Text, fields))
+        fields.clear();
     Fields record;
     for (const auto& f : fields) {
         if (f.type == FieldFormat::Integer)
@@ -76,11 +77,11 @@ int main(int argc, char** argv) {
     Handle h = kNoHandle;
 
     if (command == "open" && argc == 4) {
-        const int c = engine->VMXOpen(name, 0, std::atoi(argv[3]), h);
+        int c = engine->VMXOpen(name, 0, std::atoi(argv[3]), h);
         std::cout << c << std::endl;
         WaitForStdinEnd();
-        if (c == code::Ok) engine->VMXClose(h);
-        return 0;
+        if (c == code::Ok) c = engine->VMXClose(h);
+        return c == code::Ok ? 0 : 1;
     }
     if (command == "hold-write") {
         sqlite3* db = nullptr;
@@ -203,17 +204,18 @@ int main(int argc, char** argv) {
     if (command == "fill" && argc == 3) {
         // Meant to run on a small file system of its own: creates the set, writes until a put
         // fails, then reopens it and counts what survived.
-        engine->VMXCreate(name, 125, 8192, 0, 0, "$");
-        int c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        int c = engine->VMXCreate(name, 125, 8192, 0, 0, "$");
+        if (c == code::Ok) c = engine->VMXOpen(name, 0, Read_Write_Shared, h);
         const Fields record{QString(500, u'x')};
         int written = 0;
         for (; written < 1000000 && c == code::Ok; ++written) {
             c = engine->VMXPut(h, QString::number(written), record, put::Write);
         }
-        engine->VMXClose(h);
-        const int reopened = engine->VMXOpen(name, 0, Read_Write_Shared, h);
+        // A failed close is told in place of the reopen, a failed count as -1 records.
+        int reopened = engine->VMXClose(h);
+        if (reopened == code::Ok) reopened = engine->VMXOpen(name, 0, Read_Write_Shared, h);
         FileInfo info;
-        engine->VmxInfo(h, info);
+        if (engine->VmxInfo(h, info) != code::Ok) info.Record_Count = -1;
         std::cout << c << " reopened " << reopened << " records " << info.Record_Count
                   << " written " << written - 1 << std::endl;
         return 0;

@@ -49,7 +49,7 @@ class DocumentsTest : public test::CalendarSetTest {
     }
     int Count() {
         isam::FileInfo info;
-        engine->VmxInfo(Handle(), info);
+        EXPECT_EQ(engine->VmxInfo(Handle(), info), isam::code::Ok);
         return info.Record_Count;
     }
     QStringList Texts(const QString& listing) {
@@ -60,7 +60,9 @@ class DocumentsTest : public test::CalendarSetTest {
         return texts;
     }
     void TearDown() override {
-        if (own != isam::kNoHandle) engine->VMXClose(own);
+        if (own != isam::kNoHandle) {
+            EXPECT_EQ(engine->VMXClose(own), isam::code::Ok);
+        }
     }
 
     DocumentFile docs{files};
@@ -74,7 +76,7 @@ TEST_F(DocumentsTest, OpeningCreatesTheFileWithItsFormat) {
     EXPECT_TRUE(docs.IsOpen());
     EXPECT_TRUE(engine->FileSetExists(files.place.dataDir + kDocSet));
     isam::FileInfo info;
-    engine->VmxInfo(Handle(), info);
+    EXPECT_EQ(engine->VmxInfo(Handle(), info), isam::code::Ok);
     EXPECT_EQ(info.Format_Text, kDocFormat);
     docs.Close();
     EXPECT_FALSE(docs.IsOpen());
@@ -165,7 +167,9 @@ TEST_F(DocumentsTest, MoveListingGivesEveryDocumentToTheNewName) {
     Put(1, "Smith", "one");
     Put(2, "Smith", "two");
     Put(3, "Smithers", "three");
-    EXPECT_EQ(docs.MoveListing("Smith", "Smyth"), 2);
+    int moved = 0;
+    EXPECT_EQ(docs.MoveListing("Smith", "Smyth", moved), 0);
+    EXPECT_EQ(moved, 2);
     EXPECT_EQ(Texts("Smith"), QStringList());
     EXPECT_EQ(Texts("Smyth"), (QStringList{"0000000001 one", "0000000002 two"}));
     EXPECT_EQ(Texts("Smithers"), QStringList{"0000000003 three"});

@@ -288,7 +288,7 @@ TEST_F(ImportTest, RefusedWritesAreCountedWithTheirReason) {
     ImportOptions options = Options();
     options.batchSize = 2;
     const ImportOutcome out = ImportAsciiFile(files, readOnly, File(content), options);
-    engine->VMXClose(readOnly);
+    EXPECT_EQ(engine->VMXClose(readOnly), isam::code::Ok);
 
     EXPECT_EQ(out.written, 0);
     ASSERT_EQ(out.notWritten.size(), 5);

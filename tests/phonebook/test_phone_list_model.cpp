@@ -50,7 +50,7 @@ class PhoneListModelTest : public test::CalendarSetTest {
         QStringList keys;
         QString ix, key;
         isam::Fields record;
-        engine->VmxBof(files.phone);
+        if (engine->VmxBof(files.phone) != 0) return keys;  // empty, or unreadable
         while (engine->VMXGet(files.phone, 0, isam::op::Next + isam::op::KeysOnly, {}, ix, key,
                               record) == 0)
             keys << key;

@@ -74,7 +74,7 @@ class EngineTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override { engine = GetParam().create(); }
     void TearDown() override {
-        for (Handle h : opened) engine->VMXClose(h);
+        for (Handle h : opened) EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     }
 
     QString Name(const QString& base) const { return dir.file(base); }
@@ -106,7 +106,7 @@ class EngineTest : public ::testing::TestWithParam<Backend> {
     }
     QStringList Scan(Handle h, int index = 0) {
         QStringList keys;
-        engine->VmxBof(h);
+        if (engine->VmxBof(h) != code::Ok) return keys;  // empty, or unreadable
         for (StepResult r; (r = Get(h, index, op::Next)).code == code::Ok;) keys << r.key;
         return keys;
     }
@@ -170,19 +170,19 @@ TEST_P(EngineTest, CreateOpenCloseAndFileSetHousekeeping) {
     EXPECT_FALSE(engine->FileSetExists(Name("appt")));
     h = Open("moved");
     EXPECT_EQ(Read(h, "K"), Fields({"text", 7})) << "records travel with the rename";
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     opened.clear();
 
     Handle n = CreateOpen("newer", "$%");
     ASSERT_EQ(Put(n, "fresh", {"copy", 8}), code::Ok);
     EXPECT_EQ(engine->ReplaceFileSet(Name("newer"), Name("moved")), code::AccessRefused);
-    engine->VMXClose(n);
+    EXPECT_EQ(engine->VMXClose(n), isam::code::Ok);
     opened.clear();
     ASSERT_EQ(engine->ReplaceFileSet(Name("newer"), Name("moved")), code::Ok);
     EXPECT_FALSE(engine->FileSetExists(Name("newer")));
     h = Open("moved");
     EXPECT_EQ(Scan(h), QStringList({"fresh"})) << "the new set took the old one's place";
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     opened.clear();
     EXPECT_EQ(engine->VmxKill(Name("MOVED")), code::Ok);
     EXPECT_FALSE(engine->FileSetExists(Name("moved")));
@@ -366,7 +366,7 @@ TEST_P(EngineTest, ReadOperationsMoveThePositionAsCallersExpect) {
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->VmxBof(h);
+        ASSERT_EQ(engine->VmxBof(h), code::Ok);
         int stepNo = 0;
         for (const Step& s : c.steps) {
             ++stepNo;
@@ -596,7 +596,7 @@ TEST_P(EngineTest, PutManyWritesAllOrNothing) {
     EXPECT_EQ(codes, QList<int>({0, 0}));
     EXPECT_EQ(Scan(h), QStringList({"a", "b", "c"}));
 
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     opened.clear();
     Handle r = Open("whole", Read_Only_Shared);
     EXPECT_EQ(engine->VMXPutMany(r, {{"d", {"d"}, put::Write}}, codes), code::ReadOnly);
@@ -607,7 +607,7 @@ TEST_P(EngineTest, PutManyWritesAllOrNothing) {
 TEST_P(EngineTest, KilledBatchWriterLeavesWholeBatchesOnly) {
     constexpr int kBatch = 2000;
     CreateOpen("batches", "$$");
-    engine->VMXClose(opened.back());
+    EXPECT_EQ(engine->VMXClose(opened.back()), isam::code::Ok);
     opened.clear();
     QProcess writer;
     writer.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")),
@@ -704,7 +704,7 @@ TEST_P(EngineTest, LongWalksSeeEveryRecordOnceInBothDirections) {
     }
     EXPECT_EQ(Scan(h), keys);
     QStringList backwards;
-    engine->VmxEOF(h);
+    ASSERT_EQ(engine->VmxEOF(h), code::Ok);
     for (StepResult r; (r = Get(h, 0, op::Previous)).code == code::Ok;) backwards << r.key;
     std::reverse(backwards.begin(), backwards.end());
     EXPECT_EQ(backwards, keys);
@@ -717,7 +717,7 @@ TEST_P(EngineTest, LongWalksSeeEveryRecordOnceInBothDirections) {
 
     // Changes ahead of a walk in full swing show up in it.
     Handle other = Open("long");
-    engine->VmxBof(h);
+    ASSERT_EQ(engine->VmxBof(h), code::Ok);
     for (int i = 0; i < 700; ++i) ASSERT_EQ(Get(h, 0, op::Next).key, keys[i]);
     ASSERT_EQ(engine->VMXDelete(other, keys[700]), code::Ok);
     ASSERT_EQ(Put(other, "k00701a", {"new", "x"}), code::Ok);
@@ -728,7 +728,7 @@ TEST_P(EngineTest, LongWalksSeeEveryRecordOnceInBothDirections) {
 
 TEST_P(EngineTest, DatabaseModesAndAdvisoryLocks) {
     CreateOpen("locks", "$");
-    engine->VMXClose(opened.back());
+    EXPECT_EQ(engine->VMXClose(opened.back()), isam::code::Ok);
     opened.clear();
     struct Case {
         int held;  // mode another program holds
@@ -747,16 +747,18 @@ TEST_P(EngineTest, DatabaseModesAndAdvisoryLocks) {
         ASSERT_EQ(peer.ReadLine(), "0");
         Handle h = kNoHandle;
         EXPECT_EQ(engine->VMXOpen(Name("locks"), 0, c.mode, h), c.code);
-        if (h != kNoHandle) engine->VMXClose(h);
+        if (h != kNoHandle) {
+            EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
+        }
     }
     // Within one program two handles conflict the same way.
     Handle a = Open("locks", Read_Write_Exclusive);
     Handle b = kNoHandle;
     EXPECT_EQ(engine->VMXOpen(Name("locks"), 0, Read_Write_Shared, b), code::AccessRefused);
-    engine->VMXClose(a);
+    EXPECT_EQ(engine->VMXClose(a), isam::code::Ok);
     opened.clear();
     EXPECT_EQ(engine->VMXOpen(Name("locks"), 0, Read_Write_Shared, b), code::Ok);
-    engine->VMXClose(b);
+    EXPECT_EQ(engine->VMXClose(b), isam::code::Ok);
 }
 
 TEST_P(EngineTest, ReadOnlyModesCannotWrite) {
@@ -764,7 +766,7 @@ TEST_P(EngineTest, ReadOnlyModesCannotWrite) {
     ASSERT_EQ(Put(w, "kept", {"kept"}), code::Ok);
     for (int mode : {Read_Only_Shared, Read_Only_Exclusive}) {
         if (mode == Read_Only_Exclusive) {
-            engine->VMXClose(w);
+            EXPECT_EQ(engine->VMXClose(w), isam::code::Ok);
             opened.clear();
         }
         Handle r = Open("ro", mode);
@@ -773,7 +775,7 @@ TEST_P(EngineTest, ReadOnlyModesCannotWrite) {
         EXPECT_EQ(engine->VMXDelete(r, "kept"), code::ReadOnly);
         EXPECT_EQ(engine->VMXWriteNote(r, "Owner", "x"), code::ReadOnly);
         EXPECT_EQ(Scan(r), QStringList({"kept"}));
-        engine->VMXClose(r);
+        EXPECT_EQ(engine->VMXClose(r), isam::code::Ok);
         opened.erase(std::find(opened.begin(), opened.end(), r));
     }
 }
@@ -821,7 +823,7 @@ TEST_P(EngineTest, ProgramsWritingAtOnceLoseNothing) {
 
 TEST_P(EngineTest, KilledWriterLeavesEveryFlushedRecord) {
     CreateOpen("killed", "$");
-    engine->VMXClose(opened.back());
+    EXPECT_EQ(engine->VMXClose(opened.back()), isam::code::Ok);
     opened.clear();
     QProcess writer;
     writer.start(QString::fromLocal8Bit(qgetenv("ORAVEL_TEST_HELPER")),
@@ -866,7 +868,7 @@ TEST_P(EngineTest, DamagedOrForeignFilesAreRefusedUntouched) {
     Handle h = CreateOpen("good", "$");
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ(Put(h, QString::number(i), {QString(100, 'x')}), code::Ok);
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     opened.clear();
     QFile good(Name("good.isd"));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
@@ -910,7 +912,7 @@ TEST_P(EngineTest, DamagedOrForeignFilesAreRefusedUntouched) {
 // of earlier versions are.
 TEST_P(EngineTest, SetsKeyedTheOldWayAreRekeyedWhenOpenedAlone) {
     CreateOpen("old", "$X$");
-    engine->VMXClose(opened.back());
+    EXPECT_EQ(engine->VMXClose(opened.back()), isam::code::Ok);
     opened.clear();
     const QString db = Name("old.isd");
     ExecRaw(db,
@@ -929,7 +931,7 @@ TEST_P(EngineTest, SetsKeyedTheOldWayAreRekeyedWhenOpenedAlone) {
         bool done = false;
         EXPECT_EQ(engine->VMXCheckStep(r, 0, done), code::Ok) << "not taken for damage";
         EXPECT_TRUE(done);
-        engine->VMXClose(r);
+        EXPECT_EQ(engine->VMXClose(r), isam::code::Ok);
         opened.clear();
     }
     {
@@ -938,7 +940,7 @@ TEST_P(EngineTest, SetsKeyedTheOldWayAreRekeyedWhenOpenedAlone) {
         Handle w = Open("old");
         EXPECT_EQ(Get(w, 0, op::Exact, "Strauß, anna").key, "Strauß, Anna");
         EXPECT_EQ(Put(w, "Strauß, Anna", {"anna", "Strauß, Anna"}, put::ReplaceOnly), code::Ok);
-        engine->VMXClose(w);
+        EXPECT_EQ(engine->VMXClose(w), isam::code::Ok);
         opened.clear();
     }
     EXPECT_EQ(schema(), "1");
@@ -1101,7 +1103,7 @@ TEST_P(EngineTest, ADamagedHeaderIsRefusedAtOpen) {
         const QString base = "header" + QString::number(++n);
         Handle h = CreateOpen(base, "$");
         ASSERT_EQ(Put(h, "k", {"kept"}), code::Ok);
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         opened.clear();
         QFile file(Name(base + ".isd"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -1158,7 +1160,7 @@ TEST_P(EngineTest, DamageStopsWritesWhileReadsGoOn) {
         }
         QList<int> codes;
         ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         opened.clear();
 
         const QString db = Name(base + ".isd");
@@ -1180,8 +1182,8 @@ TEST_P(EngineTest, DamageStopsWritesWhileReadsGoOn) {
         Handle other = Open(base);
         EXPECT_EQ(Put(other, "new", {"new", "new"}), code::Damaged) << "nor through another handle";
         EXPECT_EQ(Get(h, 0, op::Exact, "k02900").key, "k02900") << "reads go on";
-        engine->VMXClose(other);
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(other), isam::code::Ok);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         opened.clear();
     }
 }
@@ -1193,7 +1195,7 @@ TEST_P(EngineTest, ADamagedPageFoundByAReadStopsWrites) {
         items.push_back({QString("k%1").arg(i, 5, 10, QChar('0')), {QString(40, 'v')}, put::Write});
     QList<int> codes;
     ASSERT_EQ(engine->VMXPutMany(h, items, codes), code::Ok);
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     opened.clear();
     const QString db = Name("read.isd");
     ASSERT_TRUE(DamagePage(db, "records", "k00000", [](QByteArray& page) {
@@ -1204,7 +1206,9 @@ TEST_P(EngineTest, ADamagedPageFoundByAReadStopsWrites) {
     h = Open("read");
     EXPECT_EQ(Put(h, "k02999", {"early"}), code::Ok)
         << "a write far from the damage, before it is found";
-    engine->VmxBof(h);
+    // Positioning may already read the damaged page.
+    const int start = engine->VmxBof(h);
+    EXPECT_TRUE(start == code::Ok || start == code::Damaged) << start;
     EXPECT_EQ(Get(h, 0, op::Next).code, code::Damaged);
     EXPECT_EQ(Put(h, "k02998", {"late"}), code::Damaged);
     EXPECT_EQ(Read(h, "k02999"), Fields({"early"}));
@@ -1306,7 +1310,7 @@ TEST_P(EngineTest, AGroupIsStoredWholeAtItsEndOrNotAtAll) {
     // Rolled back: gone, also from a walk that had read ahead into it.
     ASSERT_EQ(engine->VMXBeginGroup(h), code::Ok);
     for (const char* k : {"e1", "e2", "e3"}) ASSERT_EQ(Put(h, k, {k}), code::Ok);
-    engine->VmxBof(h);
+    ASSERT_EQ(engine->VmxBof(h), code::Ok);
     EXPECT_EQ(Get(h, 0, op::Next).key, "b");
     ASSERT_EQ(engine->VMXEndGroup(h, false), code::Ok);
     EXPECT_EQ(Get(h, 0, op::Next).key, "c");
@@ -1391,7 +1395,7 @@ TEST_P(EngineTest, InAGroupARefusedWriteUndoesOnlyItself) {
 TEST_P(EngineTest, AStorageFailureInAGroupUndoesTheWholeGroup) {
     Handle h = CreateOpen("lost", "$");
     ASSERT_EQ(Put(h, "before", {"b"}), code::Ok);
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     opened.clear();
     // A key whose folded copy is not its own: what a damaged record looks like to the check.
     ExecRaw(Name("lost.isd"), "INSERT INTO records(ukey, key, f1) VALUES ('ZZZ', 'abc', 'bad')");

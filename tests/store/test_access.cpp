@@ -25,7 +25,7 @@ using isam::kNoHandle;
 namespace code = isam::code;
 
 TEST(DbErrorText, GivesTheFixedTextOfEveryCode) {
-    isam::RecordFailure(code::Ok, {}, {});  // no engine words left from earlier tests
+    (void)isam::RecordFailure(code::Ok, {}, {});  // no engine words left from earlier tests
     const QString openClose = "DataBase Error Opening/Closing Files.";
     const QString other = "VIS_OTHER_ERROR!  Try Restarting Windows.";
     const struct {
@@ -108,7 +108,9 @@ class OpenOrCreateTest : public ::testing::Test {
     }
     void TearDown() override {
         for (Handle h : opened)
-            if (h != kNoHandle) engine->VMXClose(h);
+            if (h != kNoHandle) {
+                EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
+            }
     }
 
     QString Set(const char* name) const { return dataDir + name; }
@@ -121,8 +123,8 @@ class OpenOrCreateTest : public ::testing::Test {
         Handle h = kNoHandle;
         QString value;
         if (engine->VMXOpen(path, 0, isam::Read_Only_Shared, h) != code::Ok) return "<unopened>";
-        engine->VMXReadNote(h, name, value);
-        engine->VMXClose(h);
+        EXPECT_LE(engine->VMXReadNote(h, name, value), code::NoRecord) << "read, or missing";
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         return value;
     }
     int ModeOf(Handle h) {
@@ -204,7 +206,7 @@ TEST_F(OpenOrCreateTest, ANewSetIsNeverLeftWithoutADescription) {
         Handle appt = kNoHandle;
         if (c.created) {
             ASSERT_EQ(OpenOrCreate(files, Set("appt"), appt, kApptFormat), code::Ok);
-            engine->VMXClose(appt);
+            EXPECT_EQ(engine->VMXClose(appt), isam::code::Ok);
             EXPECT_EQ(Note(Set("appt"), "Owner"), "Ann's Data");
         } else {
             EXPECT_THROW(OpenOrCreate(files, Set("appt"), appt, kApptFormat), EndProgram);
@@ -213,7 +215,7 @@ TEST_F(OpenOrCreateTest, ANewSetIsNeverLeftWithoutADescription) {
         }
         EXPECT_EQ(host.Inputs().size(), c.typed.size());
         EXPECT_EQ(host.MessageTexts(), c.messages);
-        engine->VmxKill(Set("appt"));
+        EXPECT_EQ(engine->VmxKill(Set("appt")), c.created ? code::Ok : code::Missing);
     }
 }
 
@@ -245,7 +247,7 @@ TEST_F(OpenOrCreateTest, OnlyAnExistingSetsOwnFilesAreAskedAbout) {
         host.QueueAnswer(Answer::Yes);
         Handle h = kNoHandle;
         ASSERT_EQ(OpenOrCreate(other, other.place.dataDir + c.name, h, c.format), code::Ok);
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         ASSERT_EQ(host.Messages().size(), c.asked ? 1 : 0);
         if (c.asked) {
             EXPECT_TRUE(host.MessageTexts()[0].contains(other.place.dataDir + c.name));
@@ -295,8 +297,8 @@ TEST_F(OpenOrCreateTest, AnExistingCurrentSetOpensWithoutQuestions) {
     ASSERT_EQ(engine->VMXCreate(Set("appt"), 125, 8192, 0, 0, kApptFormat), code::Ok);
     Handle h = kNoHandle;
     ASSERT_EQ(engine->VMXOpen(Set("appt"), 0, isam::Read_Write_Exclusive, h), code::Ok);
-    engine->VMXWriteNote(h, "Version", "4.8");
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXWriteNote(h, "Version", "4.8"), isam::code::Ok);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
 
     files.dbMode = isam::Read_Only_Shared;
     Handle appt = kNoHandle;
@@ -345,8 +347,8 @@ TEST_F(OpenOrCreateTest, WithoutSharingEverySetOpensExclusively) {
     ASSERT_EQ(engine->VMXCreate(Set("appt"), 125, 8192, 0, 0, kApptFormat), code::Ok);
     Handle h = kNoHandle;
     ASSERT_EQ(engine->VMXOpen(Set("appt"), 0, isam::Read_Write_Exclusive, h), code::Ok);
-    engine->VMXWriteNote(h, "Version", "4.6");
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXWriteNote(h, "Version", "4.6"), isam::code::Ok);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
 
     NoSharingEngine noSharing(*engine);
     CalendarFiles exclusive(noSharing, host);
@@ -366,7 +368,7 @@ TEST_F(OpenOrCreateTest, WithoutSharingEverySetOpensExclusively) {
     ASSERT_EQ(OpenOrCreate(exclusive, Set("todolist"), todo, kTodoFormat), code::Ok);
     opened << todo;
     EXPECT_EQ(ModeOf(todo), isam::Read_Write_Exclusive);
-    engine->VMXClose(todo);
+    EXPECT_EQ(engine->VMXClose(todo), isam::code::Ok);
     opened.removeLast();
     EXPECT_EQ(Note(Set("todolist"), "Version"), "4.8");
 }

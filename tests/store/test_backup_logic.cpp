@@ -536,7 +536,7 @@ TEST_F(BackupTest, MissingReadOnlyAndBlockedBackupDirectories) {
     EXPECT_EQ(RunBackup(files, link, BackupRole::Backup, media), BackupEnd::Stopped);
     EXPECT_EQ(host.MessageTexts().mid(1), QStringList({"Files Already Open.  Operation Aborted."}));
     EXPECT_FALSE(QFile::exists(Media("todolist.isd")));
-    other->VMXClose(h);
+    EXPECT_EQ(other->VMXClose(h), isam::code::Ok);
 
     // A main window that cannot close its files copies nothing.
     link.failClose = true;

@@ -69,13 +69,13 @@ class OpenSet : public ::testing::Test {
             ASSERT_EQ(sqlite->VMXWriteNote(maker.appt, kWritePasswordNote, write), code::Ok);
             ASSERT_EQ(sqlite->VMXWriteNote(maker.appt, kReadPasswordNote, read), code::Ok);
         }
-        sqlite->VMXClose(maker.appt);
+        EXPECT_EQ(sqlite->VMXClose(maker.appt), isam::code::Ok);
         for (const auto& [set, format] : {std::pair{kTodoSet, kTodoFormat},
                                           {kPhoneSet, kPhoneFormat},
                                           {kYPhoneSet, kPhoneFormat}}) {
             isam::Handle h = isam::kNoHandle;
             ASSERT_EQ(OpenOrCreate(maker, directory + set, h, format), code::Ok) << set;
-            sqlite->VMXClose(h);
+            EXPECT_EQ(sqlite->VMXClose(h), isam::code::Ok);
         }
         ASSERT_TRUE(makerHost.MessageTexts().isEmpty()) << "a new set's files come unasked";
     }
@@ -269,7 +269,7 @@ TEST_F(OpenSet, TheRequestProgramRefusesASetMissingAFile) {
     isam::Handle appt = isam::kNoHandle;
     ASSERT_EQ(sqlite->VMXOpen(setDir + kApptSet, 0, isam::Read_Only_Shared, appt), code::Ok);
     EXPECT_EQ(sqlite->VmxBof(appt), code::NoRecord) << "no appointment was stored";
-    sqlite->VMXClose(appt);
+    EXPECT_EQ(sqlite->VMXClose(appt), isam::code::Ok);
 }
 
 TEST_F(OpenSet, NoDescriptionEndsTheProgramWithNothingOpen) {
@@ -419,7 +419,7 @@ TEST_F(OpenSet, FailureShowsItsTextAndClosesWhatWasOpened) {
     // The appointment set was really closed: an exclusive open of it succeeds.
     isam::Handle h = isam::kNoHandle;
     EXPECT_EQ(sqlite->VMXOpen(setDir + kApptSet, 0, isam::Read_Write_Exclusive, h), code::Ok);
-    sqlite->VMXClose(h);
+    EXPECT_EQ(sqlite->VMXClose(h), isam::code::Ok);
 }
 
 TEST_F(OpenSet, NotesThatCouldNotBeReadFirstAreReadAfterTheOpen) {

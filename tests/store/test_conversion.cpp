@@ -74,7 +74,9 @@ class ConversionTest : public ::testing::Test {
     }
     void TearDown() override {
         for (Handle* h : {&files.appt, &files.todo, &files.phone, &other})
-            if (*h != kNoHandle) engine->VMXClose(*h);
+            if (*h != kNoHandle) {
+                EXPECT_EQ(engine->VMXClose(*h), isam::code::Ok);
+            }
     }
 
     QString DataSet(const QString& name) const { return dataDir + name; }
@@ -87,7 +89,7 @@ class ConversionTest : public ::testing::Test {
         for (auto it = notes.begin(); it != notes.end(); ++it)
             ASSERT_EQ(engine->VMXWriteNote(h, it.key(), it.value()), code::Ok);
         for (const Record& r : records) ASSERT_EQ(engine->VMXPut(h, r.key, r.fields, 0), code::Ok);
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
     }
 
     // What a second reader sees in the set: its records in key order, notes and format.
@@ -102,9 +104,10 @@ class ConversionTest : public ::testing::Test {
         EXPECT_EQ(engine->VMXOpen(path, 0, isam::Read_Only_Shared, h), code::Ok)
             << path.toStdString();
         if (h == kNoHandle) return c;
-        engine->VMXReadNote(h, kVersionNote, c.version);
+        EXPECT_LE(engine->VMXReadNote(h, kVersionNote, c.version), code::NoRecord)
+            << "read, or missing";
         isam::FileInfo info;
-        engine->VmxInfo(h, info);
+        EXPECT_EQ(engine->VmxInfo(h, info), isam::code::Ok);
         c.format = info.Format_Text;
         QString indexKey, key;
         Fields fields;
@@ -112,15 +115,15 @@ class ConversionTest : public ::testing::Test {
             while (engine->VMXGet(h, 0, isam::op::Next, {}, indexKey, key, fields) == code::Ok)
                 c.records.push_back({key, fields});
         }
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         return c;
     }
     QString Note(const QString& path, const QString& name) {
         Handle h = kNoHandle;
         QString value;
         if (engine->VMXOpen(path, 0, isam::Read_Only_Shared, h) != code::Ok) return "<unopened>";
-        engine->VMXReadNote(h, name, value);
-        engine->VMXClose(h);
+        EXPECT_LE(engine->VMXReadNote(h, name, value), code::NoRecord) << "read, or missing";
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         return value;
     }
     QStringList Keys(const QString& path) {
@@ -383,7 +386,7 @@ TEST_F(ConversionTest, CurrentEnoughSetsAreLeftAlone) {
         Handle h = kNoHandle;
         EXPECT_EQ(OpenOrCreate(files, DataSet(c.set), h, c.format), code::Ok);
         EXPECT_NE(h, kNoHandle);
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         EXPECT_TRUE(host.Messages().isEmpty());
         EXPECT_EQ(Note(DataSet(c.set), "Version"), c.version);
     }
@@ -424,7 +427,7 @@ TEST_F(ConversionTest, ASetInUseElsewhereStaysInPlace) {
                            "other user has these files currently open."}));
     // The program goes on with the old set.
     ExpectOpenOn(files.todo, kTodoFormat);
-    engine->VMXClose(other);
+    EXPECT_EQ(engine->VMXClose(other), isam::code::Ok);
     other = kNoHandle;
     const Content after = Read(path);
     EXPECT_EQ(after.records, before.records);
@@ -476,7 +479,7 @@ TEST_F(ConversionTest, CountMismatchAsksWhetherToGoOn) {
             ExpectNoScratch(dataDir);
             ExpectOpenOn(files.appt, kApptFormat);
         }
-        engine->VMXClose(files.appt);
+        EXPECT_EQ(engine->VMXClose(files.appt), isam::code::Ok);
         files.appt = kNoHandle;
     }
 }

@@ -106,7 +106,7 @@ TEST_F(FileAccess, ANewSetIsPrivateOrTakesTheGroupAccessOfItsSharedParent) {
         isam::Handle node = isam::kNoHandle;
         ASSERT_EQ(OpenNodeFile({*engine, host, NormalizeDir(parent), NormalizeDir(setDir)}, node),
                   code::Ok);
-        engine->VMXClose(node);
+        EXPECT_EQ(engine->VMXClose(node), isam::code::Ok);
         EXPECT_EQ(Octal(ModeOf(parent + "/node.isd")), Octal(c.files));
     }
 }
@@ -154,7 +154,7 @@ TEST_F(FileAccess, ARebuiltFileKeepsTheRightsOfTheOneItReplaces) {
     EXPECT_EQ(version, kDataVersion) << "the file was rebuilt";
     for (const QString& file : engine->FileSetFiles(appt))
         EXPECT_EQ(Octal(ModeOf(file)), "640") << file.toStdString();
-    engine->VMXClose(files.appt);
+    EXPECT_EQ(engine->VMXClose(files.appt), isam::code::Ok);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(IdleFileCheckTest, ADamagedPageIsNamedOnceAndStopsWrites) {
     ASSERT_NO_FATAL_FAILURE(OpenFileSets(true));
     ASSERT_NO_FATAL_FAILURE(FillToDos(3000));
     const QString todoFile = dir.path() + "/todolist.isd";
-    engine->VMXClose(files.todo);
+    EXPECT_EQ(engine->VMXClose(files.todo), isam::code::Ok);
     files.todo = isam::kNoHandle;
     {
         // Garbage over a page in the middle of the file, where the records are.

@@ -100,7 +100,9 @@ class UserList : public ::testing::Test {
         Put(DirectoryEntryKey(name), entry);
     }
     void TearDown() override {
-        if (writer != isam::kNoHandle) engine->VMXClose(writer);
+        if (writer != isam::kNoHandle) {
+            EXPECT_EQ(engine->VMXClose(writer), isam::code::Ok);
+        }
     }
 
     test::TempDir dir;
@@ -159,7 +161,7 @@ TEST_F(UserList, DamagedNodeFileIsAnEmptyList) {
 TEST_F(UserList, NodeFileLockedExclusivelyIsAnEmptyList) {
     MakeNode();
     Register("Ann", "ann/");
-    engine->VMXClose(writer);
+    EXPECT_EQ(engine->VMXClose(writer), isam::code::Ok);
     writer = isam::kNoHandle;
     ASSERT_EQ(engine->VMXOpen(nodePath, 0, isam::Read_Write_Exclusive, writer), code::Ok);
     EXPECT_TRUE(ReadUserList(*engine, host, nodeDir, "Bob", false).isEmpty());

@@ -34,7 +34,7 @@ class NodeRename : public ::testing::Test {
         isam::Handle node = isam::kNoHandle;
         ASSERT_EQ(OpenNodeFile(place, node), code::Ok);
         EXPECT_EQ(engine->VMXPut(node, key, ToFields(record), isam::put::Write), code::Ok);
-        engine->VMXClose(node);
+        EXPECT_EQ(engine->VMXClose(node), isam::code::Ok);
     }
     void PutEntry(const QString& name, const QString& sender) {
         NetMessage entry;
@@ -61,7 +61,7 @@ class NodeRename : public ::testing::Test {
         isam::Handle node = isam::kNoHandle;
         if (engine->VMXOpen(place.nodeDir + kNodeSet, 0, isam::Read_Only_Shared, node) != 0)
             return records;
-        engine->VmxBof(node);
+        EXPECT_LE(engine->VmxBof(node), isam::code::NoRecord) << "positioned, or empty";
         QString indexKey, key;
         isam::Fields fields;
         while (engine->VMXGet(node, 0, isam::op::Next, QString(), indexKey, key, fields) == 0) {
@@ -69,7 +69,7 @@ class NodeRename : public ::testing::Test {
             FromFields(fields, m);
             records.insert(key, m);
         }
-        engine->VMXClose(node);
+        EXPECT_EQ(engine->VMXClose(node), isam::code::Ok);
         return records;
     }
 
@@ -169,9 +169,9 @@ TEST_F(NodeRename, MissingNodeFileIsCreatedAndTheScratchFilesGo) {
     isam::Handle node = isam::kNoHandle;
     ASSERT_EQ(engine->VMXOpen(place.nodeDir + kNodeSet, 0, isam::Read_Only_Shared, node), 0);
     isam::FileInfo info;
-    engine->VmxInfo(node, info);
+    EXPECT_EQ(engine->VmxInfo(node, info), isam::code::Ok);
     EXPECT_EQ(info.Format_Text, kNodeFormat);
-    engine->VMXClose(node);
+    EXPECT_EQ(engine->VMXClose(node), isam::code::Ok);
 }
 
 TEST_F(NodeRename, UncreatableNodeFileIsReportedAndNothingElseHappens) {
@@ -192,7 +192,7 @@ TEST_F(NodeRename, RegistrationNeedsAName) {
                           "identify this calendar set'"});
     EXPECT_EQ(RegisterSet(place, node, "Ann"), Registration::Written);
     EXPECT_EQ(RegisterSet(place, node, "ann"), Registration::Present);
-    engine->VMXClose(node);
+    EXPECT_EQ(engine->VMXClose(node), isam::code::Ok);
 }
 
 TEST(EntrySender, RelativeBelowTheNodeEmptyForItFullOutsideIt) {

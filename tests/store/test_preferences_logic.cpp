@@ -20,7 +20,8 @@ class PreferencesTest : public test::CalendarSetTest {
 
     QString Note(const char* name) {
         QString value;
-        engine->VMXReadNote(files.appt, name, value);
+        EXPECT_LE(engine->VMXReadNote(files.appt, name, value), isam::code::NoRecord)
+            << "read, or missing";
         return value;
     }
     QString Setting(const SettingKey& key) { return ReadSetting(files.place, key); }
@@ -29,12 +30,12 @@ class PreferencesTest : public test::CalendarSetTest {
         QStringList keys;
         isam::Handle node = isam::kNoHandle;
         if (engine->VMXOpen(nodeDir + kNodeSet, 0, isam::Read_Only_Shared, node) != 0) return keys;
-        engine->VmxBof(node);
+        EXPECT_LE(engine->VmxBof(node), isam::code::NoRecord) << "positioned, or empty";
         QString indexKey, key;
         isam::Fields fields;
         while (engine->VMXGet(node, 0, isam::op::Next, QString(), indexKey, key, fields) == 0)
             keys << key;
-        engine->VMXClose(node);
+        EXPECT_EQ(engine->VMXClose(node), isam::code::Ok);
         return keys;
     }
 
@@ -266,7 +267,7 @@ TEST_F(PreferencesTest, OkWritesTheNameRenamesTheSetAndRewritesTheCategories) {
 
 TEST_F(PreferencesTest, ReadOnlySetKeepsItsNameEverywhere) {
     // Opened with the read-only password: every note write fails, without a message.
-    engine->VMXClose(files.appt);
+    EXPECT_EQ(engine->VMXClose(files.appt), isam::code::Ok);
     files.dbMode = isam::Read_Only_Shared;
     ASSERT_EQ(engine->VMXOpen(files.place.dataDir + kApptSet, 0, files.dbMode, files.appt), 0);
     Preferences p = LoadPreferences(files);

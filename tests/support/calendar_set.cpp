@@ -15,13 +15,20 @@ void CalendarSetTest::OpenFileSets(bool withPhone) {
     // Every set has both books; one that lacks a file is asked about when it is opened.
     ASSERT_EQ(OpenOrCreate(files, data + kPhoneSet, files.phone, kPhoneFormat), isam::code::Ok);
     if (!withPhone) {
-        engine->VMXClose(files.phone);
+        EXPECT_EQ(engine->VMXClose(files.phone), isam::code::Ok);
         files.phone = isam::kNoHandle;
     }
     isam::Handle yellow = isam::kNoHandle;
     ASSERT_EQ(OpenOrCreate(files, data + kYPhoneSet, yellow, kPhoneFormat), isam::code::Ok);
-    engine->VMXClose(yellow);
+    EXPECT_EQ(engine->VMXClose(yellow), isam::code::Ok);
     host.ClearRecords();
+}
+
+void CalendarSetTest::ShareSet(CalendarFiles& other) const {
+    other.place = files.place;
+    other.appt = files.appt;
+    other.todo = files.todo;
+    other.phone = files.phone;
 }
 
 ApptRecord CalendarSetTest::Appointment(const QDate& day, const QString& start,

@@ -56,6 +56,9 @@ class CalendarSetTest : public ::testing::Test {
     }
     // The number of records of an open file.
     int RecordCount(isam::Handle handle);
+    // Gives `other` (files through another engine, such as one that fails chosen calls) this
+    // set's place and open handles.
+    void ShareSet(CalendarFiles& other) const;
 
     TempDir dir;
     std::unique_ptr<isam::Engine> engine = isam::CreateSqliteEngine();

@@ -41,7 +41,7 @@ enum DbMode {
     Read_Only_Shared = 2,
     Read_Write_Shared = 3,
 };
-inline bool IsReadOnlyMode(int mode) {
+[[nodiscard]] inline bool IsReadOnlyMode(int mode) {
     return mode == Read_Only_Exclusive || mode == Read_Only_Shared;
 }
 
@@ -63,6 +63,12 @@ constexpr int Write = 0;        // insert or replace
 constexpr int InsertOnly = 1;   // code 2 when the key exists
 constexpr int ReplaceOnly = 2;  // code 1 when the key does not exist
 }  // namespace put
+
+// A put's answer that refuses this one record (the key missing for replace-only, taken for
+// insert-only, or not valid) rather than telling of a failed storage.
+[[nodiscard]] inline bool RefusesRecord(int result) {
+    return result == code::NoRecord || result == code::Duplicate || result == code::InvalidKey;
+}
 
 // The fields of one record in the order of the format string: QString for text fields,
 // int for integer fields, double for double fields.
@@ -104,19 +110,22 @@ class Engine {
     // Creates an empty file set `name` (full path without extension) with a record-format
     // string. The size arguments are accepted for compatibility and do not limit anything.
     // An existing file set is code 2.
-    virtual int VMXCreate(const QString& name, int keySize, int blockSize, int reserved1,
-                          int reserved2, const QString& format) = 0;
-    virtual int VMXOpen(const QString& name, int reserved, int mode, Handle& handle) = 0;
-    virtual int VMXClose(Handle handle) = 0;
+    [[nodiscard]] virtual int VMXCreate(const QString& name, int keySize, int blockSize,
+                                        int reserved1, int reserved2, const QString& format) = 0;
+    [[nodiscard]] virtual int VMXOpen(const QString& name, int reserved, int mode,
+                                      Handle& handle) = 0;
+    [[nodiscard]] virtual int VMXClose(Handle handle) = 0;
     // Deletes a whole file set; it must not be open. Code 13 when there is none.
-    virtual int VmxKill(const QString& name) = 0;
+    [[nodiscard]] virtual int VmxKill(const QString& name) = 0;
 
     // index 0 reads by primary key, index n > 0 by the secondary index on field n. On code 0
     // the found keys are set (for index 0 both are the primary key) and the record is filled
     // unless KeysOnly is given; otherwise they are left untouched.
-    virtual int VMXGet(Handle handle, int index, int operation, const QString& searchKey,
-                       QString& foundIndexKey, QString& foundPrimaryKey, Fields& record) = 0;
-    virtual int VMXPut(Handle handle, const QString& key, const Fields& record, int putMode) = 0;
+    [[nodiscard]] virtual int VMXGet(Handle handle, int index, int operation,
+                                     const QString& searchKey, QString& foundIndexKey,
+                                     QString& foundPrimaryKey, Fields& record) = 0;
+    [[nodiscard]] virtual int VMXPut(Handle handle, const QString& key, const Fields& record,
+                                     int putMode) = 0;
     // Puts many records in one transaction. Each item is put as VMXPut would put it and gets
     // its own code in `codes`: 0, 1 (replace-only, key missing), 2 (insert-only, key exists) or
     // 6 (empty key, wrong field count, unknown mode); a refused item does not stop the others.
@@ -128,13 +137,13 @@ class Engine {
     //
     // This base version, for engines that only wrap another one, puts the items one by one and
     // flushes; it is not all-or-nothing. Every backend overrides it.
-    virtual int VMXPutMany(Handle handle, const QList<PutItem>& items, QList<int>& codes,
-                           Durability durability = Durability::Now) {
+    [[nodiscard]] virtual int VMXPutMany(Handle handle, const QList<PutItem>& items,
+                                         QList<int>& codes,
+                                         Durability durability = Durability::Now) {
         codes.clear();
         for (const PutItem& item : items) {
             const int c = VMXPut(handle, item.key, item.record, item.putMode);
-            if (c != code::Ok && c != code::NoRecord && c != code::Duplicate &&
-                c != code::InvalidKey) {
+            if (c != code::Ok && !RefusesRecord(c)) {
                 while (codes.size() < items.size()) codes.push_back(c);
                 return c;
             }
@@ -142,10 +151,10 @@ class Engine {
         }
         return durability == Durability::Now ? VMXFlush(handle) : code::Ok;
     }
-    virtual int VMXDelete(Handle handle, const QString& key) = 0;
+    [[nodiscard]] virtual int VMXDelete(Handle handle, const QString& key) = 0;
     // Makes every record written through this handle durable on disk. Inside a group it syncs
     // what was committed before the group; the group's own writes wait for its end.
-    virtual int VMXFlush(Handle handle) = 0;
+    [[nodiscard]] virtual int VMXFlush(Handle handle) = 0;
 
     // A group gathers the writes through one handle (puts, batch puts, deletes, notes) into
     // one transaction, so a long run of small writes costs one commit and one sync instead
@@ -164,20 +173,21 @@ class Engine {
     //
     // These base versions, for backends without transactions, do nothing: every write there
     // stands alone.
-    virtual int VMXBeginGroup(Handle handle) {
+    [[nodiscard]] virtual int VMXBeginGroup(Handle handle) {
         (void)handle;
         return code::Ok;
     }
-    virtual int VMXEndGroup(Handle handle, bool commit, Durability durability = Durability::Now) {
+    [[nodiscard]] virtual int VMXEndGroup(Handle handle, bool commit,
+                                          Durability durability = Durability::Now) {
         (void)handle;
         (void)commit;
         (void)durability;
         return code::Ok;
     }
     // Positions before the first record (code 1 when the set is empty) or after the last.
-    virtual int VmxBof(Handle handle, int reserved = 0) = 0;
-    virtual int VmxEOF(Handle handle, int reserved = 0) = 0;
-    virtual int VmxInfo(Handle handle, FileInfo& info) = 0;
+    [[nodiscard]] virtual int VmxBof(Handle handle, int reserved = 0) = 0;
+    [[nodiscard]] virtual int VmxEOF(Handle handle, int reserved = 0) = 0;
+    [[nodiscard]] virtual int VmxInfo(Handle handle, FileInfo& info) = 0;
 
     // Reads by position in primary-key order, for a list that shows a large file set a part
     // at a time. VmxCountBelow counts the records whose key comes before `key` (the row `key`
@@ -186,21 +196,22 @@ class Engine {
     // the keys' index up to the place (milliseconds for a million records), never of records.
     //
     // These base versions, for backends without such reads, answer code 6: the caller walks.
-    virtual int VmxCountBelow(Handle handle, const QString& key, qint64& count) {
+    [[nodiscard]] virtual int VmxCountBelow(Handle handle, const QString& key, qint64& count) {
         (void)handle;
         (void)key;
         count = 0;
         return code::InvalidKey;
     }
-    virtual int VmxKeyAt(Handle handle, qint64 row, QString& key) {
+    [[nodiscard]] virtual int VmxKeyAt(Handle handle, qint64 row, QString& key) {
         (void)handle;
         (void)row;
         key.clear();
         return code::InvalidKey;
     }
     // A missing note reads as code 1 with an empty value.
-    virtual int VMXReadNote(Handle handle, const QString& name, QString& value) = 0;
-    virtual int VMXWriteNote(Handle handle, const QString& name, const QString& value) = 0;
+    [[nodiscard]] virtual int VMXReadNote(Handle handle, const QString& name, QString& value) = 0;
+    [[nodiscard]] virtual int VMXWriteNote(Handle handle, const QString& name,
+                                           const QString& value) = 0;
 
     // Looks for damage in the next part of an open file set, for about `budgetMs` milliseconds
     // (0 or less: to the end of the pass), so an idle window can check a large file a slice at
@@ -210,7 +221,7 @@ class Engine {
     // Code 19: another program is writing; try again later.
     //
     // This base version, for backends without checks of their own, finds nothing.
-    virtual int VMXCheckStep(Handle handle, int budgetMs, bool& passDone) {
+    [[nodiscard]] virtual int VMXCheckStep(Handle handle, int budgetMs, bool& passDone) {
         (void)handle;
         (void)budgetMs;
         passDone = true;
@@ -218,26 +229,26 @@ class Engine {
     }
 
     // File-set housekeeping for conversion and backup; the sets must not be open.
-    virtual bool FileSetExists(const QString& name) = 0;
+    [[nodiscard]] virtual bool FileSetExists(const QString& name) = 0;
     // Renames file set `from` to `to` (full paths without extension); code 2 if `to` exists.
-    virtual int RenameFileSet(const QString& from, const QString& to) = 0;
+    [[nodiscard]] virtual int RenameFileSet(const QString& from, const QString& to) = 0;
     // Puts file set `from` in the place of the existing set `to` in one atomic step, so a crash
     // leaves either the old or the new set under that name, never neither.
-    virtual int ReplaceFileSet(const QString& from, const QString& to) = 0;
+    [[nodiscard]] virtual int ReplaceFileSet(const QString& from, const QString& to) = 0;
     // The files that make up a closed file set on disk, for copying it whole.
-    virtual QStringList FileSetFiles(const QString& name) = 0;
+    [[nodiscard]] virtual QStringList FileSetFiles(const QString& name) = 0;
 };
 
 // Words for the user on why the last failed operation of this program failed, naming the file
 // and the cause ("/home/anna/oravel/appt.isd: the disk is full."), to be shown after the fixed
 // text of the code. Empty when the last failure that left words had another code.
-QString LastFailureDetail(int code);
+[[nodiscard]] QString LastFailureDetail(int code);
 
 // For backends: keeps the words for a failure and returns its code.
-int RecordFailure(int code, const QString& file, const QString& cause);
+[[nodiscard]] int RecordFailure(int code, const QString& file, const QString& cause);
 
 // The SQLite backend.
-std::unique_ptr<Engine> CreateSqliteEngine(const EngineOptions& options = {});
+[[nodiscard]] std::unique_ptr<Engine> CreateSqliteEngine(const EngineOptions& options = {});
 
 // A field of a record-format string.
 struct FieldFormat {
@@ -247,6 +258,6 @@ struct FieldFormat {
 };
 
 // Parses a record-format string ("%$$X50$", "X$*100,$,$,$"); false when it is malformed.
-bool ParseFormat(const QString& format, QList<FieldFormat>& fields);
+[[nodiscard]] bool ParseFormat(const QString& format, QList<FieldFormat>& fields);
 
 }  // namespace oravel::isam

@@ -224,7 +224,7 @@ isam::Engine& NotesEditor::FileDialogEngine() {
 
 QString EditNotes(Host& host, const SettingsPlace& place, const QString& text,
                   const QString& caption, QWidget* parent, bool* changed) {
-    host.SetPointer(Pointer::Hourglass);
+    std::optional<BusyPointer> busy(std::in_place, host);
     NotesEditor dialog(host, place, parent);
     dialog.setWindowTitle(caption);
     dialog.SetText(text);
@@ -232,7 +232,7 @@ QString EditNotes(Host& host, const SettingsPlace& place, const QString& text,
         QWidget* window = parent->window();
         if (window->isVisible() && !window->isMinimized()) dialog.setGeometry(window->geometry());
     }
-    host.SetPointer(Pointer::Default);
+    busy.reset();
     host.ShowModal(dialog, [&dialog] { return dialog.exec(); });
     if (changed) *changed = dialog.Changed();
     return dialog.Text();

@@ -268,27 +268,26 @@ void AppointmentPane::SetExtendedSelection(bool extended) { list_->SetExtendedSe
 
 void AppointmentPane::Fill() {
     if (state_.files.appt == isam::kNoHandle) return;
-    Host& host = state_.files.host;
-    host.SetPointer(Pointer::Hourglass);
     const int current = list_->currentIndex().row();
     const int top = list_->verticalScrollBar()->value();
+    {
+        BusyPointer busy(state_.files.host);
+        ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_,
+                       state_.timeStyle);
+        SetCaption(QString::fromLatin1(kApptCaptionPrefix) +
+                   FormatDate(state_.selected, QString::fromLatin1(kApptCaptionDate)));
+        title_->setText(listing_.title);
+        QPalette titleColor = title_->palette();
+        titleColor.setColor(QPalette::WindowText, PaletteColor(listing_.titlePalette));
+        title_->setPalette(titleColor);
+        SetButtonTextColor(dayNotes_, listing_.hasDayNotes ? 12 : 0);
+        ShowFilterState(filter_, state_.apptFilter.Active());
 
-    ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_, state_.timeStyle);
-    SetCaption(QString::fromLatin1(kApptCaptionPrefix) +
-               FormatDate(state_.selected, QString::fromLatin1(kApptCaptionDate)));
-    title_->setText(listing_.title);
-    QPalette titleColor = title_->palette();
-    titleColor.setColor(QPalette::WindowText, PaletteColor(listing_.titlePalette));
-    title_->setPalette(titleColor);
-    SetButtonTextColor(dayNotes_, listing_.hasDayNotes ? 12 : 0);
-    ShowFilterState(filter_, state_.apptFilter.Active());
-
-    QList<DayListRow> rows;
-    rows.reserve(listing_.lines.size());
-    for (const ApptLine& line : listing_.lines) rows.append({line.text, line.key, line.mark});
-    model_->SetRows(std::move(rows));
-
-    host.SetPointer(Pointer::Default);
+        QList<DayListRow> rows;
+        rows.reserve(listing_.lines.size());
+        for (const ApptLine& line : listing_.lines) rows.append({line.text, line.key, line.mark});
+        model_->SetRows(std::move(rows));
+    }
     if (current >= 0 && current < model_->rowCount())
         list_->setCurrentIndex(model_->index(current));
     list_->verticalScrollBar()->setValue(top);
@@ -320,8 +319,7 @@ void AppointmentPane::EditDayNotes() {
     // Only a change is written, so reading the notes of a read-only set shows no error.
     if (!(hadNotes && text == before)) {
         const int result = WriteDayNotes(state_.files, day, text, hadNotes);
-        if (result != isam::code::Ok)
-            state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+        if (result != isam::code::Ok) ShowDbError(state_.files.host, result);
     }
     emit listChanged();
     state_.busy = false;
@@ -338,8 +336,7 @@ void AppointmentPane::EditSelectedNotes() {
                                    line.record.Description, window());
     if (text != line.record.Notes) {
         const int result = SetApptNotes(state_.files, line.key, text);
-        if (result != isam::code::Ok)
-            state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+        if (result != isam::code::Ok) ShowDbError(state_.files.host, result);
     }
     emit listChanged();
     state_.busy = false;
@@ -386,7 +383,7 @@ void AppointmentPane::DropItem(const DragItem& item) {
         TodoRecord todo;
         const int result = ReadToDo(state_.files, item.text, todo);
         if (result != isam::code::Ok) {
-            state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+            ShowDbError(state_.files.host, result);
             return;
         }
         state_.schedule.newAppointment(AppointmentFromToDo(state_, todo));

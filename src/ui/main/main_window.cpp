@@ -286,14 +286,13 @@ void MainWindow::Start(const QString& dataDir, const InstanceLock* instanceLock)
 
     state_.phoneFilter.mask = ReadSetting(files.place, Setting::StartCats);
     state_.phoneFilter.logic = int(TextValue(ReadSetting(files.place, Setting::StartLogic)));
-    files.host.SetPointer(Pointer::Hourglass);
-    state_.rollover = int(TextValue(ReadSetting(files.place, Setting::Rollover)));
-
-    OpenSetOfDirectory(files.place.dataDir);
-
-    show();
-    ApplySavedLayout();
-    files.host.SetPointer(Pointer::Default);
+    {
+        BusyPointer busy(files.host);
+        state_.rollover = int(TextValue(ReadSetting(files.place, Setting::Rollover)));
+        OpenSetOfDirectory(files.place.dataDir);
+        show();
+        ApplySavedLayout();
+    }
     ReadDisplaySettings();
     InstallScheduleDialogs();
     dayPanes_->ShowToday();
@@ -662,8 +661,7 @@ void MainWindow::CloseDataFiles(bool showErrors) {
     const ClosedSet closed = CloseCalendarSet(state_.files);
     if (!showErrors) return;
     for (int code : {closed.appt, closed.todo, closed.phone})
-        if (code != isam::code::Ok)
-            state_.files.host.Message(DbErrorText(code), MsgStyle::Information, QString());
+        if (code != isam::code::Ok) ShowDbError(state_.files.host, code);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

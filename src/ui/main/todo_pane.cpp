@@ -105,21 +105,20 @@ void ToDoPane::SetExtendedSelection(bool extended) { list_->SetExtendedSelection
 void ToDoPane::Fill() {
     if (state_.files.todo == isam::kNoHandle) return;
     Host& host = state_.files.host;
-    host.SetPointer(Pointer::Hourglass);
     const int current = list_->currentIndex().row();
     const int top = list_->verticalScrollBar()->value();
-    caption_->setText(QString::fromLatin1(kTodoCaptionPrefix) +
-                      FormatDate(state_.selected, QString::fromLatin1(kTodoCaptionDate)));
-
-    ReadToDoListing(state_.files, state_.selected, host.Now(), state_.rollover, state_.todoFilter,
-                    lines_);
-    QList<DayListRow> rows;
-    rows.reserve(lines_.size());
-    for (const TodoLine& line : lines_) rows.append({line.key, line.key, line.mark});
-    model_->SetRows(std::move(rows));
-    ShowFilterState(filter_, state_.todoFilter.Active());
-
-    host.SetPointer(Pointer::Default);
+    {
+        BusyPointer busy(host);
+        caption_->setText(QString::fromLatin1(kTodoCaptionPrefix) +
+                          FormatDate(state_.selected, QString::fromLatin1(kTodoCaptionDate)));
+        ReadToDoListing(state_.files, state_.selected, host.Now(), state_.rollover,
+                        state_.todoFilter, lines_);
+        QList<DayListRow> rows;
+        rows.reserve(lines_.size());
+        for (const TodoLine& line : lines_) rows.append({line.key, line.key, line.mark});
+        model_->SetRows(std::move(rows));
+        ShowFilterState(filter_, state_.todoFilter.Active());
+    }
     if (current >= 0 && current < model_->rowCount()) {
         list_->setCurrentIndex(model_->index(current));
         list_->verticalScrollBar()->setValue(top);
@@ -155,7 +154,7 @@ void ToDoPane::MarkSelectedDone() {
     for (int row : rows) {
         if (row >= lines.size()) continue;
         const int result = MarkToDoDone(state_.files, lines.at(row).key, state_.selected);
-        if (result != isam::code::Ok) host.Message(DbErrorText(result), MsgStyle::Information);
+        if (result != isam::code::Ok) ShowDbError(host, result);
     }
     Fill();
 }
@@ -189,8 +188,7 @@ void ToDoPane::SetSelectedPriority(const QString& priority) {
     if (key.isEmpty()) return;
     PopupCommand([&] {
         const int result = SetToDoPriority(state_.files, key, priority, state_.selected);
-        if (result != isam::code::Ok)
-            state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+        if (result != isam::code::Ok) ShowDbError(state_.files.host, result);
     });
 }
 
@@ -201,15 +199,14 @@ void ToDoPane::EditSelectedNotes() {
         TodoRecord r;
         int result = ReadToDo(state_.files, key, r);
         if (result != isam::code::Ok) {
-            state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+            ShowDbError(state_.files.host, result);
             return;
         }
         const QString text =
             EditNotes(state_.files.host, state_.files.place, r.Notes, r.Description, window());
         if (text == r.Notes) return;
         result = SetToDoNotes(state_.files, key, text);
-        if (result != isam::code::Ok)
-            state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+        if (result != isam::code::Ok) ShowDbError(state_.files.host, result);
     });
 }
 
@@ -247,7 +244,7 @@ void ToDoPane::DropItem(const DragItem& item) {
         ApptRecord appt;
         const int result = ReadAppt(state_.files, item.text, appt);
         if (result != isam::code::Ok) {
-            host.Message(DbErrorText(result), MsgStyle::Information);
+            ShowDbError(host, result);
             return;
         }
         state_.schedule.newToDo(ToDoFromAppointment(state_, appt));
@@ -258,7 +255,7 @@ void ToDoPane::DropItem(const DragItem& item) {
     QString key;
     const int result = AddCallToDo(state_.files, item.text, item.preferredNumber, book,
                                    state_.selected, state_.todoFilter.mask, key);
-    if (result != isam::code::Ok) host.Message(DbErrorText(result), MsgStyle::Information);
+    if (result != isam::code::Ok) ShowDbError(host, result);
     Fill();
     if (result == isam::code::Ok) SelectKey(key);
 }

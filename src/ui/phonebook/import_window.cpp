@@ -228,7 +228,10 @@ void ImportWindow::SetBusy(bool busy) {
     progress_->setValue(0);
     progress_->setVisible(busy);
     cancelButton_->setVisible(busy);
-    context_.files.host.SetPointer(busy ? Pointer::Hourglass : Pointer::Default);
+    if (busy)
+        busyPointer_.emplace(context_.files.host);
+    else
+        busyPointer_.reset();
 }
 
 std::optional<ExistingNames> ImportWindow::AskAboutExisting(int lines) {

@@ -99,6 +99,7 @@ class ImportWindow : public QDialog {
     ColumnMap map_;
     bool showingTarget_ = false;
     bool importing_ = false;
+    std::optional<BusyPointer> busyPointer_;  // while importing
     bool cancel_ = false;
 
     QPushButton* fileButton_ = nullptr;

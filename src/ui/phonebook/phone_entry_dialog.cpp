@@ -570,10 +570,12 @@ void PhoneEntryDialog::ReadCategoryCaptions() {
 }
 
 bool PhoneEntryDialog::LoadEntry(const QString& name) {
-    host_.SetPointer(Pointer::Hourglass);
     PhoneRecord entry;
-    const int result = ReadPhoneEntry(files_, name, entry);
-    host_.SetPointer(Pointer::Default);
+    int result;
+    {
+        BusyPointer busy(host_);
+        result = ReadPhoneEntry(files_, name, entry);
+    }
     if (result != isam::code::Ok) {
         host_.Message(kListingMissingText, MsgStyle::Ok + MsgStyle::Information);
         return false;
@@ -796,7 +798,7 @@ void PhoneEntryDialog::TabChanged(int index) {
     } else if (index == Files) {
         const int result = documents_.Open();
         if (result != isam::code::Ok) {
-            host_.Message(DbErrorText(result), MsgStyle::Information);
+            ShowDbError(host_, result);
             return;
         }
         FillDocuments();

@@ -126,8 +126,7 @@ void LinkTab::ShowBookColour() {
 void LinkTab::Fill() {
     QStringList keys;
     const int result = ReadBookKeys(files_, book_, keys);
-    if (result != code::Ok)
-        files_.host.Message(DbErrorText(result), MsgStyle::Ok + MsgStyle::Information);
+    if (result != code::Ok) ShowDbError(files_.host, result);
     keys.prepend(QString());
     int row = keys.indexOf(name_);
     if (row < 0 && !name_.isEmpty()) {
@@ -392,7 +391,7 @@ QWidget* AppointmentDialog::BuildCategories() {
 // --- Opening ---------------------------------------------------------------------------------
 
 void AppointmentDialog::Prepare(const ApptRecord& r) {
-    host_.SetPointer(Pointer::Hourglass);
+    BusyPointer busy(host_);
     loading_ = true;
     changed_ = false;
     kind_ = r.Type == ApptType::DayTitle ? ApptType::DayTitle : ApptType::Appt;
@@ -441,7 +440,6 @@ void AppointmentDialog::Prepare(const ApptRecord& r) {
     tabs_->setCurrentIndex(MainTab);
     ShowNotesColour();
     loading_ = false;
-    host_.SetPointer(Pointer::Default);
 }
 
 void AppointmentDialog::ApplyKind() {
@@ -467,12 +465,13 @@ void AppointmentDialog::NewItem(const ApptRecord& preset) {
 }
 
 bool AppointmentDialog::LoadItem(const QString& key) {
-    host_.SetPointer(Pointer::Hourglass);
     isam::Fields fields;
     QString indexKey, found;
-    const int result =
-        GetRecord(files_, files_.appt, 0, isam::op::Exact, key, indexKey, found, fields);
-    host_.SetPointer(Pointer::Default);
+    int result;
+    {
+        BusyPointer busy(host_);
+        result = GetRecord(files_, files_.appt, 0, isam::op::Exact, key, indexKey, found, fields);
+    }
     ApptRecord r;
     if (result == code::Ok) FromFields(fields, r);
     // Day notes have a dialog of their own.

@@ -169,7 +169,7 @@ QWidget* ToDoDialog::BuildCategories() {
 // --- Opening ---------------------------------------------------------------------------------
 
 void ToDoDialog::Prepare(const TodoRecord& r) {
-    host_.SetPointer(Pointer::Hourglass);
+    BusyPointer busy(host_);
     loading_ = true;
     changed_ = false;
     notesChanged_ = false;
@@ -194,7 +194,6 @@ void ToDoDialog::Prepare(const TodoRecord& r) {
     tabs_->setCurrentIndex(DescriptionTab);
     ShowNotesColour();
     loading_ = false;
-    host_.SetPointer(Pointer::Default);
 }
 
 void ToDoDialog::ShowPriority(const QString& priority) {
@@ -220,12 +219,13 @@ void ToDoDialog::NewItem(const TodoRecord& preset) {
 }
 
 bool ToDoDialog::LoadItem(const QString& key) {
-    host_.SetPointer(Pointer::Hourglass);
     isam::Fields fields;
     QString indexKey, found;
-    const int result =
-        GetRecord(files_, files_.todo, 0, isam::op::Exact, key, indexKey, found, fields);
-    host_.SetPointer(Pointer::Default);
+    int result;
+    {
+        BusyPointer busy(host_);
+        result = GetRecord(files_, files_.todo, 0, isam::op::Exact, key, indexKey, found, fields);
+    }
     if (result != code::Ok) {
         host_.Message(kToDoMissingText, MsgStyle::Ok + MsgStyle::Information);
         return false;
@@ -336,8 +336,7 @@ bool ToDoDialog::Save() {
     if (result.firstCode != code::Ok) {
         // A storage failure as a whole was shown by the walker; a refused record (an item of
         // the same status, text and day) is said here, and what was typed stays.
-        if (result.code == code::Ok)
-            host_.Message(DbErrorText(result.firstCode), MsgStyle::Ok + MsgStyle::Information);
+        if (result.code == code::Ok) ShowDbError(host_, result.firstCode);
         return false;
     }
     editedKey_ = TodoRecordKey(r);

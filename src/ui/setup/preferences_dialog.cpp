@@ -320,8 +320,7 @@ QWidget* PreferencesDialog::BuildMoreTab() {
 }
 
 void PreferencesDialog::Load() {
-    Host& host = state_.files.host;
-    host.SetPointer(Pointer::Hourglass);
+    BusyPointer busy(state_.files.host);
     tabs_->setCurrentIndex(0);
     prefs_ = LoadPreferences(state_.files);
     const Preferences& p = prefs_;
@@ -365,7 +364,6 @@ void PreferencesDialog::Load() {
     ShowSound(ReadSetting(state_.files.place, Setting::Sound));
     oldName_ = p.setName;
     ShowDayStart();
-    host.SetPointer(Pointer::Default);
 }
 
 void PreferencesDialog::ShowPasswords() {

@@ -171,8 +171,7 @@ void DayView::DeleteCurrent() {
     if (row < 0 || row >= listing_.rows.size()) return;
     if (state_.readOnly || state_.IsReadOnlyMode()) return;
     const int result = DeleteRecord(state_.files, state_.files.appt, listing_.rows.at(row).key);
-    if (result != isam::code::Ok)
-        state_.files.host.Message(DbErrorText(result), MsgStyle::Information);
+    if (result != isam::code::Ok) ShowDbError(state_.files.host, result);
     Fill();
     if (table_->rowCount() > 0) table_->setCurrentCell(std::min(row, table_->rowCount() - 1), 0);
 }

@@ -117,7 +117,7 @@ TEST_F(FileDialogTest, SetLockedExclusivelyShowsUnknownOwner) {
     const Caption seen = CaptionOf(root + "locked");
     EXPECT_EQ(seen.text, "Unknown Owner");
     EXPECT_EQ(seen.color, QColor(0, 0, 255));
-    engine->VMXClose(h);
+    EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
 }
 
 TEST_F(FileDialogTest, CancelReturnsEmptyResults) {

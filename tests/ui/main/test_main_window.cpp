@@ -93,11 +93,13 @@ TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsO
         isam::Handle appt = isam::kNoHandle;
         ASSERT_EQ(engine->VMXCreate(NormalizeDir(dataDir_) + kApptSet, 0, 0, 0, 0, kApptFormat), 0);
         ASSERT_EQ(engine->VMXOpen(NormalizeDir(dataDir_) + kApptSet, 0, 3, appt), 0);
-        engine->VMXWriteNote(appt, kVersionNote, kDataVersion);
-        engine->VMXWriteNote(appt, kOwnerNote, "Locked Office");
-        engine->VMXWriteNote(appt, kWritePasswordNote, ProtectPassword("writer"));
-        engine->VMXWriteNote(appt, kReadPasswordNote, ProtectPassword("reader"));
-        engine->VMXClose(appt);
+        EXPECT_EQ(engine->VMXWriteNote(appt, kVersionNote, kDataVersion), isam::code::Ok);
+        EXPECT_EQ(engine->VMXWriteNote(appt, kOwnerNote, "Locked Office"), isam::code::Ok);
+        EXPECT_EQ(engine->VMXWriteNote(appt, kWritePasswordNote, ProtectPassword("writer")),
+                  isam::code::Ok);
+        EXPECT_EQ(engine->VMXWriteNote(appt, kReadPasswordNote, ProtectPassword("reader")),
+                  isam::code::Ok);
+        EXPECT_EQ(engine->VMXClose(appt), isam::code::Ok);
         // The set's other files: with read-only access a missing one cannot be made.
         for (const char* set : {kTodoSet, kPhoneSet, kYPhoneSet}) {
             const QString path = NormalizeDir(dataDir_) + set;
@@ -106,8 +108,8 @@ TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsO
                 0);
             isam::Handle h = isam::kNoHandle;
             ASSERT_EQ(engine->VMXOpen(path, 0, 3, h), 0);
-            engine->VMXWriteNote(h, kVersionNote, kDataVersion);
-            engine->VMXClose(h);
+            EXPECT_EQ(engine->VMXWriteNote(h, kVersionNote, kDataVersion), isam::code::Ok);
+            EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         }
     }
     host.QueueDialog([](QObject& dialog) {

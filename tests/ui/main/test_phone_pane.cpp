@@ -46,7 +46,9 @@ class PhonePaneTest : public test::CalendarSetTest {
   protected:
     ~PhonePaneTest() override {
         pane.reset();
-        if (files.phone != isam::kNoHandle) engine->VMXClose(files.phone);
+        if (files.phone != isam::kNoHandle) {
+            EXPECT_EQ(engine->VMXClose(files.phone), isam::code::Ok);
+        }
     }
 
     // Writes listings into a book (opened on its own handle and closed again).
@@ -59,7 +61,7 @@ class PhonePaneTest : public test::CalendarSetTest {
         QList<int> codes;
         ASSERT_EQ(engine->VMXPutMany(handle, items, codes), 0);
         ASSERT_EQ(codes, QList<int>(items.size(), 0));
-        engine->VMXClose(handle);
+        EXPECT_EQ(engine->VMXClose(handle), isam::code::Ok);
     }
     void PutNames(int book, const QStringList& names) {
         QList<PhoneRecord> records;
@@ -72,7 +74,7 @@ class PhonePaneTest : public test::CalendarSetTest {
         QString ix, key;
         isam::Fields record;
         const int code = engine->VMXGet(handle, 0, isam::op::Exact, name, ix, key, record);
-        engine->VMXClose(handle);
+        EXPECT_EQ(engine->VMXClose(handle), isam::code::Ok);
         return code == 0;
     }
     // Builds the pane on the White Pages.
@@ -725,7 +727,7 @@ TEST_F(LongBookTest, KeysAndClicksMoveTheSelectionAsInAnyList) {
 // Rows are read as they are drawn; a failed read is told once, after the drawing.
 TEST_F(LongBookTest, AReadFailingWhileTheListIsDrawnIsToldOnce) {
     pane.reset();
-    engine->VMXClose(files.phone);
+    EXPECT_EQ(engine->VMXClose(files.phone), isam::code::Ok);
     files.phone = isam::kNoHandle;
     test::ReadCountingEngine failing(*engine);
     CalendarFiles failingFiles(failing, host);
@@ -748,7 +750,7 @@ TEST_F(LongBookTest, AReadFailingWhileTheListIsDrawnIsToldOnce) {
         QApplication::processEvents();
         EXPECT_EQ(host.MessageTexts(), QStringList{DbErrorText(isam::code::IoError)});
         failing.failReads = false;
-        failingState.files.engine.VMXClose(failingFiles.phone);
+        EXPECT_EQ(failingState.files.engine.VMXClose(failingFiles.phone), isam::code::Ok);
     }
 }
 

@@ -81,7 +81,7 @@ class FileOpenTest : public test::CalendarSetTest {
             entry.Sender = sender;
             ASSERT_EQ(engine->VMXPut(h, DirectoryEntryKey(name), ToFields(entry), 0), code::Ok);
         }
-        engine->VMXClose(h);
+        EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
         nodeLines = QStringList{"Ann's Data\t" + nodeDir + "ann/", "Bob\t" + nodeDir + "bob/"};
     }
     void TearDown() override { CloseCalendarSet(files); }

@@ -45,7 +45,8 @@ class SetupTest : public test::CalendarSetTest {
     QString Setting(const SettingKey& key) { return ReadSetting(files.place, key); }
     QString Note(const char* name) {
         QString value;
-        engine->VMXReadNote(files.appt, name, value);
+        EXPECT_LE(engine->VMXReadNote(files.appt, name, value), isam::code::NoRecord)
+            << "read, or missing";
         return value;
     }
 
@@ -69,7 +70,7 @@ TEST_F(SetupTest, OpensOnTheMainTabWithEveryControlLoaded) {
     for (int i = 1; i <= kCategoryNameCount; ++i) names << QString("Name %1").arg(i);
     ASSERT_TRUE(WriteCategoryNames(files.place.dataDir, names));
     const QString hash = ProtectPassword("QUILL");
-    engine->VMXWriteNote(files.appt, kWritePasswordNote, hash);
+    EXPECT_EQ(engine->VMXWriteNote(files.appt, kWritePasswordNote, hash), isam::code::Ok);
 
     oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
     EXPECT_EQ(setup.windowTitle(), "Oravel Setup");
@@ -274,8 +275,9 @@ TEST_F(SetupTest, PasswordsTabIsEmptyInTheReadOnlyModes) {
 
 TEST_F(SetupTest, PasswordsAreTypedInCapitalsAndPlaceholdersKeepTheNotes) {
     const QString readHash = ProtectPassword("READER");
-    engine->VMXWriteNote(files.appt, kWritePasswordNote, ProtectPassword("QUILL"));
-    engine->VMXWriteNote(files.appt, kReadPasswordNote, readHash);
+    EXPECT_EQ(engine->VMXWriteNote(files.appt, kWritePasswordNote, ProtectPassword("QUILL")),
+              isam::code::Ok);
+    EXPECT_EQ(engine->VMXWriteNote(files.appt, kReadPasswordNote, readHash), isam::code::Ok);
     Run([](QDialog& d) {
         auto* write = Find<QLineEdit>(d, "WritePassword");
         auto* read = Find<QLineEdit>(d, "ReadPassword");

@@ -130,7 +130,7 @@ TEST_F(AlertTest, ButtonsCloseAndSnoozeMovesTheAlarm) {
         EXPECT_FALSE(visible);
         EXPECT_EQ(host.MessageTexts(), QStringList());
         if (c.readOnly) {
-            engine->VMXClose(files.appt);
+            EXPECT_EQ(engine->VMXClose(files.appt), isam::code::Ok);
             files.appt = writable;
         }
         const ApptRecord after = Read(key);
