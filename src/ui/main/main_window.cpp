@@ -38,6 +38,7 @@
 #include "ui/main/phone_pane.h"
 #include "ui/main/spinning_top.h"
 #include "ui/main/todo_pane.h"
+#include "ui/output/print_commands.h"
 #include "ui/phonebook/import_window.h"
 #include "ui/schedule/schedule_context.h"
 #include "ui/setup/backup_window.h"
@@ -115,6 +116,7 @@ MainWindow::MainWindow(MainState& state, QWidget* parent)
     setObjectName("Vantorix");
     setWindowTitle("Oravel");
     setWindowIcon(ProgramIcon());
+    print_ = std::make_unique<PrintCommands>(state_, this);
     BuildPanes();
     BuildMenus();
     // The panes' own minimum, taken while they are empty and held: a long text shown later
@@ -176,6 +178,8 @@ void MainWindow::BuildPanes() {
 
     connect(dayPanes_, &DayPanes::linkSelected, phonePane_, &PhonePane::SelectListingByText);
     connect(phonePane_, &PhonePane::companionRequested, this, &MainWindow::StartCompanion);
+    connect(phonePane_, &PhonePane::printProfileRequested, this,
+            [this](const QStringList& names) { print_->Print(8, names); });
 }
 
 void MainWindow::BuildMenus() {
@@ -211,7 +215,8 @@ void MainWindow::BuildMenus() {
     QAction* preferences = add(file, "mnuPreferences", "Preferences Setup", QKeySequence("Ctrl+P"));
     connect(preferences, &QAction::triggered, this, &MainWindow::ShowPreferences);
     file->addSeparator();
-    later(add(file, "mnuPrinterSetup", "Printer Setup"));
+    connect(add(file, "mnuPrinterSetup", "Printer Setup"), &QAction::triggered, this,
+            [this] { print_->PrinterSetup(); });
     file->addSeparator();
     QAction* backup = add(file, "mnuBackup", "Backup Data", QKeySequence("Ctrl+B"));
     connect(backup, &QAction::triggered, this, [this] { ShowBackupWindow(false); });
@@ -231,8 +236,14 @@ void MainWindow::BuildMenus() {
         "Current To&do List",       "&Telephone Book",   "&Address Book",
         "&Daily Calendar",          "&Weekly Calendar",  "&Monthly Calendar",
         "Daily Calendar/ToDo List", "Telephone &Profile"};
-    for (int kind = 1; kind <= 8; ++kind)
-        later(add(print, QString("mnuPrint%1").arg(kind), printCaptions[kind - 1]));
+    for (int kind = 1; kind <= 8; ++kind) {
+        QAction* action = add(print, QString("mnuPrint%1").arg(kind), printCaptions[kind - 1]);
+        connect(action, &QAction::triggered, this, [this, kind] {
+            if (kind < 8) return print_->Print(kind);
+            const QStringList names = phonePane_->NamesToPrint();
+            if (!names.isEmpty()) print_->Print(kind, names);
+        });
+    }
 
     QAction* view = menuBar()->addAction("&View!");
     view->setObjectName("mnuView");

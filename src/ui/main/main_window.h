@@ -16,6 +16,10 @@ class QAction;
 class QMenu;
 class QProcess;
 class QSplitter;
+
+namespace oravel {
+class PrintCommands;
+}
 class QTimer;
 
 namespace oravel {
@@ -113,6 +117,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     std::unique_ptr<oravel::MinuteTick> minuteTick_;
     DesktopNotifier notifier_;
     std::unique_ptr<RequestLogic> requests_;
+    std::unique_ptr<PrintCommands> print_;
     RequestService* requestService_ = nullptr;
     QString nodeDir_;  // computed once per run
     bool closing_ = false;

@@ -386,10 +386,13 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
             [this] { CopyAddress(false, false); });
     connect(add(menu_, "&Notes", "PhoneNotes"), &QAction::triggered, this,
             &PhonePane::EditListingNotes);
-    // Envelopes, letters and printed profiles come later.
+    // Envelopes and letters come later.
     add(menu_, "&Envelope", "PhoneEnvelope")->setEnabled(false);
     add(menu_, "&Letter", "PhoneLetter")->setEnabled(false);
-    add(menu_, "P&rint Profile", "PrintProfile")->setEnabled(false);
+    connect(add(menu_, "P&rint Profile", "PrintProfile"), &QAction::triggered, this, [this] {
+        const QStringList names = NamesToPrint();
+        if (!names.isEmpty()) emit printProfileRequested(names);
+    });
     timeBilling_ = add(menu_, "Time Billing", "TimeBilling");
     expenseTracking_ = add(menu_, "Expense Tracking", "ExpenseTracking");
     connect(timeBilling_, &QAction::triggered, this, [this] { RequestCompanion("Bil"); });
@@ -668,6 +671,10 @@ void PhonePane::OpenCurrentListing() {
     PhoneContext context = Context();
     EditPhone(context, *this, kPhoneOriginMain, name, window());
     ShowCurrentListing();
+}
+
+QStringList PhonePane::NamesToPrint() {
+    return SelectedNamesOrSay("Select one or more Names - THEN choose Print Profile");
 }
 
 QStringList PhonePane::SelectedNamesOrSay(const QString& noneSelected) {

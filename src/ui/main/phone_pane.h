@@ -81,6 +81,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     QMenu* TelephoneMenu() const { return menu_; }
     PhoneListModel* Model() const { return model_; }
     QAbstractItemView* ListView() const;
+    // The selected listings for a printed profile; none, after saying so, when none is selected.
+    QStringList NamesToPrint();
 
     // A listing stored in the shown book by someone else than the pane or its dialog (a
     // request): its line is put in at its place; the selection and the shown listing stay.
@@ -97,6 +99,8 @@ class PhonePane : public QWidget, public PhoneListLink {
   signals:
     // "Time Billing" ("Bil") or "Expense Tracking" ("Exp") for the listing `contact`.
     void companionRequested(const QString& mode, const QString& contact);
+    // "P&rint Profile": a profile page for each of `names`, the selected listings.
+    void printProfileRequested(const QStringList& names);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

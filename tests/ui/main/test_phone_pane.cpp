@@ -603,10 +603,27 @@ TEST_F(PhonePaneTest, NotesAreEditedUnderTheListingsNameAndWrittenBack) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
+TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
+    PutNames(kWhitePages, {"Able", "Baker", "Cole"});
+    Open();
+    QList<QStringList> requests;
+    QObject::connect(pane.get(), &PhonePane::printProfileRequested,
+                     [&](const QStringList& names) { requests.push_back(names); });
+    List()->selectionModel()->clearSelection();
+    Action("PrintProfile")->trigger();
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{"Select one or more Names - THEN choose Print Profile"});
+    SelectLines({"Able", "Cole"});
+    Action("PrintProfile")->trigger();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0], (QStringList{"Able", "Cole"}));
+}
+
 TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {
     PutNames(kWhitePages, {"Able"});
     Open();
-    for (const char* name : {"PhoneEnvelope", "PhoneLetter", "PrintProfile"}) {
+    for (const char* name : {"PhoneEnvelope", "PhoneLetter"}) {
         ASSERT_NE(Action(name), nullptr) << name;
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     }
