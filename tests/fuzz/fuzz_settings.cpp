@@ -54,14 +54,14 @@ bool SameName(const QString& a, const QString& b) {
     return Trimmed(a).compare(Trimmed(b), Qt::CaseInsensitive) == 0;
 }
 
-struct AppointmentDialog {
+struct Entry {
     QString section;
     QString key;
     std::optional<QString> value;
 };
 
-std::vector<AppointmentDialog> Entries(const IniFile& file) {
-    std::vector<AppointmentDialog> entries;
+std::vector<Entry> Entries(const IniFile& file) {
+    std::vector<Entry> entries;
     const QStringList sections = file.sections();
     for (qsizetype s = 0; s < sections.size() && s < 64; ++s) {
         const QStringList keys = file.keys(sections[s]);
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.toBytes() != content) std::abort();
     (void)file.value(QStringLiteral("Oravel"), QStringLiteral("Day Start"));
     (void)file.value(section, key);
-    const std::vector<AppointmentDialog> before = Entries(file);
+    const std::vector<Entry> before = Entries(file);
 
     // The settings layer on the same bytes: at most 80 characters, no zero character.
     const QString& dir = ScratchDir();
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadAll(path) != copy.toBytes()) std::abort();
     if (oravel::ini::ReadIniValue(path, section, key) != AsRead(value)) std::abort();
     const IniFile after = IniFile::Load(path);
-    for (const AppointmentDialog& entry : before) {
+    for (const Entry& entry : before) {
         if (SameName(entry.section, section) && SameName(entry.key, key)) continue;
         if (after.value(entry.section, entry.key) != entry.value) std::abort();
     }

@@ -55,7 +55,7 @@ class PhoneEntryTest : public test::CalendarSetTest {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets(true)); }
 
-    PhoneRecord AppointmentDialog(const QString& name, const QString& company = "Acme") {
+    PhoneRecord Entry(const QString& name, const QString& company = "Acme") {
         PhoneRecord r;
         r.Name_as_Listed = name;
         r.Company = company;
@@ -107,7 +107,7 @@ class PhoneEntryTest : public test::CalendarSetTest {
 };
 
 TEST_F(PhoneEntryTest, NewEntryIsStoredWithoutLeadingBlanksAndListed) {
-    PhoneRecord entry = AppointmentDialog("   Smith, John");
+    PhoneRecord entry = Entry("   Smith, John");
     PhoneEditState state;
     const PhoneSaveResult result = SavePhoneEntry(files, entry, state);
     ASSERT_TRUE(result.Saved());
@@ -122,7 +122,7 @@ TEST_F(PhoneEntryTest, NewEntryIsStoredWithoutLeadingBlanksAndListed) {
 }
 
 TEST_F(PhoneEntryTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
-    PhoneRecord blank = AppointmentDialog("    ");
+    PhoneRecord blank = Entry("    ");
     PhoneEditState state;
     EXPECT_EQ(SavePhoneEntry(files, blank, state).outcome, PhoneSaveOutcome::NameMissing);
     ASSERT_EQ(host.Messages().size(), 1);
@@ -131,10 +131,10 @@ TEST_F(PhoneEntryTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::Information);
     EXPECT_EQ(PhoneCount(), 0);
 
-    Store(AppointmentDialog("Smith, John", "First Co"));
+    Store(Entry("Smith, John", "First Co"));
     host.ClearRecords();
     // Keys ignore letter case: another letter case is the same name.
-    PhoneRecord duplicate = AppointmentDialog("SMITH, JOHN", "Second Co");
+    PhoneRecord duplicate = Entry("SMITH, JOHN", "Second Co");
     PhoneEditState fresh;
     EXPECT_EQ(SavePhoneEntry(files, duplicate, fresh).outcome, PhoneSaveOutcome::Duplicate);
     EXPECT_EQ(host.MessageTexts(), QStringList{"Invalid - Duplicate 'Name as Listed'...?"});
@@ -145,8 +145,8 @@ TEST_F(PhoneEntryTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
 }
 
 TEST_F(PhoneEntryTest, StoredEntryIsRewrittenUnderItsName) {
-    Store(AppointmentDialog("Smith, John"));
-    PhoneRecord entry = AppointmentDialog("Smith, John", "New Co");
+    Store(Entry("Smith, John"));
+    PhoneRecord entry = Entry("Smith, John", "New Co");
     entry.Notes = "met at the fair";
     PhoneEditState state{false, "Smith, John"};
     const PhoneSaveResult result = SavePhoneEntry(files, entry, state);
@@ -160,7 +160,7 @@ TEST_F(PhoneEntryTest, StoredEntryIsRewrittenUnderItsName) {
 }
 
 TEST_F(PhoneEntryTest, RenameMovesDocumentsToDosAndAppointmentsOfThisBookOnly) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John", kWhitePages);
     const QString otherTodo = StoreToDo("Call Jane", "Smith, Jane", kWhitePages);
     const QString yellowTodo = StoreToDo("Order parts", "Smith, John", kYellowPages);
@@ -177,7 +177,7 @@ TEST_F(PhoneEntryTest, RenameMovesDocumentsToDosAndAppointmentsOfThisBookOnly) {
         ASSERT_TRUE(docs.Save("Jones", "", DocLink{"", "Memo", "/tmp/m.odt", ""}, otherDocKey));
     }
 
-    PhoneRecord entry = AppointmentDialog("Smythe, John");
+    PhoneRecord entry = Entry("Smythe, John");
     PhoneEditState state{false, "Smith, John"};
     const PhoneSaveResult result = SavePhoneEntry(files, entry, state);
     ASSERT_TRUE(result.Saved());
@@ -207,9 +207,9 @@ TEST_F(PhoneEntryTest, RenameMovesDocumentsToDosAndAppointmentsOfThisBookOnly) {
 }
 
 TEST_F(PhoneEntryTest, RenameInLetterCaseOnlyRewritesTheSameRecord) {
-    Store(AppointmentDialog("smith, john"));
+    Store(Entry("smith, john"));
     const QString todo = StoreToDo("Call John", "smith, john", kWhitePages);
-    PhoneRecord entry = AppointmentDialog("Smith, John");
+    PhoneRecord entry = Entry("Smith, John");
     PhoneEditState state{false, "smith, john"};
     const PhoneSaveResult result = SavePhoneEntry(files, entry, state);
     ASSERT_TRUE(result.Saved());
@@ -223,10 +223,10 @@ TEST_F(PhoneEntryTest, RenameInLetterCaseOnlyRewritesTheSameRecord) {
 }
 
 TEST_F(PhoneEntryTest, RenameOntoAnotherEntryChangesNothing) {
-    Store(AppointmentDialog("Smith, John", "Mine"));
-    Store(AppointmentDialog("Jones, Ann", "Hers"));
+    Store(Entry("Smith, John", "Mine"));
+    Store(Entry("Jones, Ann", "Hers"));
     const QString todo = StoreToDo("Call John", "Smith, John", kWhitePages);
-    PhoneRecord entry = AppointmentDialog("jones, ann", "Mine");
+    PhoneRecord entry = Entry("jones, ann", "Mine");
     PhoneEditState state{false, "Smith, John"};
     EXPECT_EQ(SavePhoneEntry(files, entry, state).outcome, PhoneSaveOutcome::Duplicate);
     EXPECT_EQ(host.MessageTexts(), QStringList{"Invalid - Duplicate 'Name as Listed'...?"});
@@ -245,7 +245,7 @@ TEST_F(PhoneEntryTest, AFailedWriteShowsItsOwnTextNotADuplicate) {
     ASSERT_EQ(engine->VMXOpen(files.place.dataDir + kPhoneSet, 0, isam::Read_Only_Shared, readOnly),
               0);
     files.phone = readOnly;
-    PhoneRecord entry = AppointmentDialog("Smith, John");
+    PhoneRecord entry = Entry("Smith, John");
     PhoneEditState state;
     EXPECT_EQ(SavePhoneEntry(files, entry, state).outcome, PhoneSaveOutcome::Failed);
     EXPECT_EQ(host.MessageTexts(), QStringList{DbErrorText(code::ReadOnly)});
@@ -257,7 +257,7 @@ TEST_F(PhoneEntryTest, DeleteRefusesANewEntryAsksAndLeavesLinksAlone) {
     EXPECT_EQ(host.MessageTexts(),
               QStringList{"You have not yet saved this record.  Choose Cancel Instead!"});
 
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John", kWhitePages);
     const PhoneEditState stored{false, "Smith, John"};
     host.ClearRecords();

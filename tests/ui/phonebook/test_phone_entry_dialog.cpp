@@ -65,7 +65,7 @@ class PhoneDialogTest : public test::CalendarSetTest {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets(true)); }
 
-    PhoneRecord AppointmentDialog(const QString& name) {
+    PhoneRecord Entry(const QString& name) {
         PhoneRecord r;
         r.Name_as_Listed = name;
         r.Company = "Acme";
@@ -142,7 +142,7 @@ TEST_F(PhoneDialogTest, AMissingEntryIsReportedAndNoDialogShown) {
 }
 
 TEST_F(PhoneDialogTest, ShowsEveryPartOfAStoredEntry) {
-    PhoneRecord stored = AppointmentDialog("Smith, John");
+    PhoneRecord stored = Entry("Smith, John");
     stored.Notes = "likes golf";
     Store(stored);
     const int finished = Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -200,7 +200,7 @@ TEST_F(PhoneDialogTest, ANewBusinessEntryFillsItsCompanyAndIsListed) {
 }
 
 TEST_F(PhoneDialogTest, RenamingMovesTheListLineAndTheLinks) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John");
     const int finished = Edit("Smith, John", [&](PhoneEntryDialog& d) {
         Type(d, "Name_as_Listed", "Smythe, John");
@@ -221,7 +221,7 @@ TEST_F(PhoneDialogTest, RenamingMovesTheListLineAndTheLinks) {
 }
 
 TEST_F(PhoneDialogTest, CancelAsksAboutChangesAndAFailedSaveKeepsTheDialogOpen) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     host.QueueAnswer(Answer::No);
     int finished = Edit("Smith, John", [&](PhoneEntryDialog& d) {
         Type(d, "Company", "Other Co");
@@ -264,8 +264,8 @@ TEST_F(PhoneDialogTest, DeleteRefusesANewEntryAndRemovesAStoredOne) {
     EXPECT_EQ(host.MessageTexts(),
               QStringList{"You have not yet saved this record.  Choose Cancel Instead!"});
 
-    Store(AppointmentDialog("Smith, John"));
-    Store(AppointmentDialog("Jones, Ann"));
+    Store(Entry("Smith, John"));
+    Store(Entry("Jones, Ann"));
     host.ClearRecords();
     host.QueueAnswer(Answer::Yes);
     finished = Edit("Smith, John", [&](PhoneEntryDialog& d) { Click(d, "Delete"); });
@@ -277,7 +277,7 @@ TEST_F(PhoneDialogTest, DeleteRefusesANewEntryAndRemovesAStoredOne) {
 }
 
 TEST_F(PhoneDialogTest, CloneSavesAndStartsANewEntryOfTheSameCompany) {
-    PhoneRecord stored = AppointmentDialog("Smith, John");
+    PhoneRecord stored = Entry("Smith, John");
     stored.Notes = "private";
     Store(stored);
     const int finished = Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -312,7 +312,7 @@ TEST_F(PhoneDialogTest, CloneSavesAndStartsANewEntryOfTheSameCompany) {
 }
 
 TEST_F(PhoneDialogTest, BrowsingSavesChangesAndMovesAlongTheList) {
-    for (const char* name : {"Adams", "Baker", "Clark"}) Store(AppointmentDialog(name));
+    for (const char* name : {"Adams", "Baker", "Clark"}) Store(Entry(name));
     list.current = 1;
     const int finished = Edit("Baker", [&](PhoneEntryDialog& d) {
         Type(d, "Home_Phone", "555-2222");
@@ -357,7 +357,7 @@ TEST_F(PhoneDialogTest, F8Saves) {
 }
 
 TEST_F(PhoneDialogTest, AnEditedGlobalLabelIsSavedOnlyWhenConfirmed) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     host.QueueAnswer(Answer::No);
     host.QueueAnswer(Answer::Yes);
     Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -419,7 +419,7 @@ TEST_F(PhoneDialogTest, CaptionsFollowTheAddressFormatAndTheBooksCategories) {
 }
 
 TEST_F(PhoneDialogTest, CopiesEitherAddressToTheClipboard) {
-    PhoneRecord stored = AppointmentDialog("Smith, John");
+    PhoneRecord stored = Entry("Smith, John");
     stored.Secondary_Address1 = "PO Box 9";
     stored.Secondary_City = "Shelbyville";
     Store(stored);
@@ -439,7 +439,7 @@ TEST_F(PhoneDialogTest, CopiesEitherAddressToTheClipboard) {
 }
 
 TEST_F(PhoneDialogTest, NotesComeBackFromTheNotesEditor) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     Edit("Smith, John", [&](PhoneEntryDialog& d) {
         host.QueueDialog([](QObject& editor) {
             EXPECT_EQ(editor.objectName(), "TextEdit");
@@ -460,7 +460,7 @@ TEST_F(PhoneDialogTest, NotesComeBackFromTheNotesEditor) {
 }
 
 TEST_F(PhoneDialogTest, LinkedTabsListItemsAndOpenThemThroughTheScheduleDialogs) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John");
     const QString appt = StoreAppt("Contract review", "Smith, John");
     QStringList openedToDos, openedAppts;
@@ -499,7 +499,7 @@ TEST_F(PhoneDialogTest, LinkedTabsListItemsAndOpenThemThroughTheScheduleDialogs)
 }
 
 TEST_F(PhoneDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     const QString file = dir.file("contract.txt");
     test::WriteAll(file, "terms");
     Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -565,7 +565,7 @@ TEST_F(PhoneDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
 }
 
 TEST_F(PhoneDialogTest, TheWildcardEntryListsEveryDocumentButSavesNone) {
-    Store(AppointmentDialog("*"));
+    Store(Entry("*"));
     {
         DocumentFile docs(files);
         ASSERT_EQ(docs.Open(), 0);
@@ -590,7 +590,7 @@ TEST_F(PhoneDialogTest, TheWildcardEntryListsEveryDocumentButSavesNone) {
 }
 
 TEST_F(PhoneDialogTest, FindDataFileFillsTheFileAndDescription) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     const QString file = dir.file("budget.txt");
     test::WriteAll(file, "numbers");
     Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -616,7 +616,7 @@ TEST_F(PhoneDialogTest, FindDataFileFillsTheFileAndDescription) {
 }
 
 TEST_F(PhoneDialogTest, NothingIsClippedAtTheDefaultFont) {
-    Store(AppointmentDialog("Smith, John"));
+    Store(Entry("Smith, John"));
     PhoneEntryDialog dialog(context, list, kPhoneOriginMain);
     dialog.Prepare();
     ASSERT_TRUE(dialog.LoadEntry("Smith, John"));
