@@ -539,6 +539,7 @@ void MainWindow::InstallScheduleDialogs() {
     c.earlyRing = state_.earlyRing;
     c.dayStart = state_.dayStart;
     c.timeStyle = state_.timeStyle;
+    c.rollover = state_.rollover;
     c.pages = ReadSetting(state_.files.place, Setting::Pages);
     c.apptCategories = [this] { return state_.apptFilter.mask; };
     c.todoCategories = [this] { return state_.todoFilter.mask; };

@@ -642,7 +642,8 @@ void PhonePane::SelectListing(int row) {
 // --- Commands ----------------------------------------------------------------------------------
 
 PhoneContext PhonePane::Context() {
-    return PhoneContext{state_.files, state_.schedule, state_.selected, reloadDayLists_};
+    return PhoneContext{state_.files,    state_.schedule,      state_.selected,
+                        reloadDayLists_, state_.addressFormat, state_.timeStyle};
 }
 
 void PhonePane::AddListingClicked() {

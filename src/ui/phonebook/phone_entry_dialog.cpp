@@ -540,7 +540,7 @@ QWidget* PhoneEntryDialog::BuildCategories() {
 void PhoneEntryDialog::Prepare() {
     changed_ = false;
     cloning_ = false;
-    addressFormat_ = static_cast<int>(TextValue(ReadSetting(files_.place, Setting::Format)));
+    addressFormat_ = context_.addressFormat;
     ApplyAddressFormat();
     ReadGlobalLabels();
     ReadCategoryCaptions();
@@ -809,8 +809,7 @@ void PhoneEntryDialog::FillLinked() {
     QList<LinkedLine> lines;
     ReadLinkedToDos(files_, LinkName(), files_.place.shownBook, lines);
     todoModel_->SetLines(lines);
-    const int timeStyle = int(TextValue(ReadSetting(files_.place, Setting::TimeStyle)));
-    ReadLinkedAppointments(files_, LinkName(), files_.place.shownBook, timeStyle, lines);
+    ReadLinkedAppointments(files_, LinkName(), files_.place.shownBook, context_.timeStyle, lines);
     apptModel_->SetLines(lines);
 }
 

@@ -53,6 +53,10 @@ struct PhoneContext {
     // is edited, and how to refill the day lists afterwards.
     QDate& selectedDate;
     std::function<void()> reloadDayLists;
+    // Settings the main window read at start-up: "Format" (the address captions) and
+    // "Time-Style" (1: 24-hour times in the linked appointments).
+    int addressFormat = 0;
+    int timeStyle = 0;
 };
 
 // Where the dialog was opened from.

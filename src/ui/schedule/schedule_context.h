@@ -29,6 +29,7 @@ struct ScheduleContext {
     QString dayStart = "360";     // "Day Start": minutes after midnight
     QString pages = "White";      // "Pages": "Yellow" links new items to the Yellow Pages
     int timeStyle = 0;            // "Time-Style": 0 "HH:MM AM/PM", 1 "HH:MM:SS"
+    int rollover = 100;           // "Rollover": days an unfinished to-do item rolls forward
 
     // Category masks new items start with (the lists' filters); an empty mask is stored as
     // eighteen "0".

@@ -173,8 +173,7 @@ void ToDoDialog::Prepare(const TodoRecord& r) {
     loading_ = true;
     changed_ = false;
     notesChanged_ = false;
-    const double rollover = TextValue(ReadSetting(files_.place, Setting::Rollover));
-    explanation_->setText(QString(kToDoExplanation) + NumberText(rollover) +
+    explanation_->setText(QString(kToDoExplanation) + NumberText(context_.rollover) +
                           QStringLiteral(" days."));
     QDate day = DateOfText(r.Date);
     if (!day.isValid()) day = context_.SelectedDate();

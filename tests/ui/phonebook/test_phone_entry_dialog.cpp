@@ -129,7 +129,7 @@ class PhoneDialogTest : public test::CalendarSetTest {
     ScheduleDialogs schedule;
     QDate selected{1996, 1, 5};
     int reloads = 0;
-    PhoneContext context{files, schedule, selected, [this] { ++reloads; }};
+    PhoneContext context{files, schedule, selected, [this] { ++reloads; }, 0, 0};
     FakeList list;
 };
 
@@ -382,7 +382,7 @@ TEST_F(PhoneDialogTest, AnEditedGlobalLabelIsSavedOnlyWhenConfirmed) {
 }
 
 TEST_F(PhoneDialogTest, CaptionsFollowTheAddressFormatAndTheBooksCategories) {
-    WriteSetting(files.place, Setting::Format, "1");
+    context.addressFormat = 1;
     QStringList names(kCategoryNameCount, QString());
     names[0] = "Family";
     names[17] = "Suppliers";
@@ -407,7 +407,7 @@ TEST_F(PhoneDialogTest, CaptionsFollowTheAddressFormatAndTheBooksCategories) {
         EXPECT_EQ(Find<QCheckBox>(d, "Category1")->text(), "Family");
         EXPECT_EQ(Find<QCheckBox>(d, "Category18")->text(), "Suppliers");
     });
-    WriteSetting(files.place, Setting::Format, "0");
+    context.addressFormat = 0;
     files.place.shownBook = kYellowPages;
     New([&](PhoneEntryDialog& d) {
         const QStringList texts = labels(d);

@@ -58,7 +58,7 @@ class ToDoDialogTest : public test::ScheduleDialogTest {
 };
 
 TEST_F(ToDoDialogTest, SavesANewItem) {
-    WriteSetting(files.place, Setting::Rollover, "30");
+    context.rollover = 30;
     context.todoCategories = [] { return QString("01"); };
     const int finished = NewItem(Preset(), [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "ToDo Entry");
