@@ -64,18 +64,19 @@ class Round {
   public:
     Round(const QString& dir, isam::JournalPolicy journal)
         : engine_(isam::CreateSqliteEngine({journal})), name_(dir + "/appt") {
-        engine_->VmxKill(name_);
+        (void)engine_->VmxKill(name_);  // a scratch file left over, or none
         if (engine_->VMXCreate(name_, 125, 8192, 0, 0, kApptFormat) != isam::code::Ok ||
             engine_->VMXOpen(name_, 0, isam::Read_Write_Shared, handle_) != isam::code::Ok)
             Fail("cannot make " + name_);
     }
     ~Round() {
-        engine_->VMXClose(handle_);
-        engine_->VmxKill(name_);
+        // Scratch files: what is left is removed with the directory at the end.
+        (void)engine_->VMXClose(handle_);
+        (void)engine_->VmxKill(name_);
     }
     int Count() {
         isam::FileInfo info;
-        engine_->VmxInfo(handle_, info);
+        if (engine_->VmxInfo(handle_, info) != isam::code::Ok) Error("cannot count " + name_);
         return info.Record_Count;
     }
 

@@ -88,9 +88,11 @@ int RequestEngine::CommitGroup(isam::Handle handle) {
 }
 
 void RequestEngine::Gather(isam::Handle handle, isam::PutItem item, QString duplicate) {
-    QList<Gathered>& set = gathered_[handle];
-    set.push_back({line_, std::move(item), std::move(duplicate)});
-    if (set.size() >= kMostGathered) (void)SettleSet(handle);
+    Gathered& set = gathered_[handle];
+    set.items.push_back(std::move(item));
+    set.lines.push_back(line_);
+    set.duplicates.push_back(std::move(duplicate));
+    if (set.items.size() >= kMostGathered) (void)SettleSet(handle);
 }
 
 void RequestEngine::SetSettledReport(SettledReport report) {
@@ -110,36 +112,33 @@ void RequestEngine::Report(qint64 line, int code, const QString& message) {
 int RequestEngine::SettleSet(isam::Handle handle) {
     auto it = gathered_.find(handle);
     if (it == gathered_.end()) return code::Ok;
-    const QList<Gathered> set = std::move(*it);
+    const Gathered set = std::move(*it);
     gathered_.erase(it);
-    QList<isam::PutItem> items;
-    items.reserve(set.size());
-    for (const Gathered& g : set) items.push_back(g.item);
     QList<int> codes;
     int result = code::Ok;
     try {
         result = RetryWhileBusy(host_, [&] {
-            for (const Gathered& g : set) {
-                if (const int c = Grouping(handle, g.line); c != code::Ok) {
-                    codes.fill(c, items.size());
+            for (const qint64 line : set.lines) {
+                if (const int c = Grouping(handle, line); c != code::Ok) {
+                    codes.fill(c, set.items.size());
                     return Watch(handle, c);
                 }
             }
             return Written(handle,
-                           inner_.VMXPutMany(handle, items, codes, isam::Durability::AtFlush));
+                           inner_.VMXPutMany(handle, set.items, codes, isam::Durability::AtFlush));
         });
     } catch (...) {
         // The wait was given up: none of them is stored.
-        for (const Gathered& g : set)
-            if (!undone_.contains(g.line)) undone_.push_back(g.line);
+        for (const qint64 line : set.lines)
+            if (!undone_.contains(line)) undone_.push_back(line);
         if (undoneCode_ == code::Ok) undoneCode_ = code::Busy;
         throw;
     }
-    for (qsizetype i = 0; i < set.size(); ++i) {
+    for (qsizetype i = 0; i < set.lines.size(); ++i) {
         const int c = i < codes.size() ? codes[i] : result;
-        Report(set[i].line, c,
+        Report(set.lines[i], c,
                c == code::Ok          ? QString()
-               : c == code::Duplicate ? set[i].duplicate
+               : c == code::Duplicate ? set.duplicates[i]
                                       : StorageMessage(c));
     }
     return result;

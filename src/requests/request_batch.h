@@ -98,10 +98,11 @@ class RequestEngine : public isam::Engine {
     QStringList FileSetFiles(const QString& name) override;
 
   private:
+    // The records gathered for one file set, with their lines and refusals as duplicates.
     struct Gathered {
-        qint64 line = 0;
-        isam::PutItem item;
-        QString duplicate;
+        QList<isam::PutItem> items;
+        QList<qint64> lines;
+        QStringList duplicates;
     };
     // A settled line, waiting for a report to be set.
     struct SettledLine {
@@ -139,7 +140,7 @@ class RequestEngine : public isam::Engine {
     QSet<isam::Handle> unsynced_;
     QHash<isam::Handle, QString> names_;
     QString busy_;
-    QHash<isam::Handle, QList<Gathered>> gathered_;
+    QHash<isam::Handle, Gathered> gathered_;
     SettledReport settledReport_;
     QList<SettledLine> unreported_;
 };

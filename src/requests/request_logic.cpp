@@ -1,5 +1,7 @@
 #include "requests/request_logic.h"
 
+#include <QStringBuilder>
+
 #include "days/recurrence.h"
 #include "requests/request_batch.h"
 #include "store/calendar_sets.h"
@@ -106,9 +108,9 @@ int WalkFile(CalendarFiles& files, isam::Handle handle, bool exact, const QStrin
 }
 
 // The one record of a request for a single day, as SaveAppointmentSeries writes it: the
-// parse has filled in its date, alarm key and lead time just so.
+// parse has made its key, date, alarm key and lead time just so.
 isam::PutItem SingleDayItem(const ApptRequest& request) {
-    return {DateTimeKey(request.first, request.start), ToFields(request.record), request.writeMode};
+    return {request.key, ToFields(request.record), request.writeMode};
 }
 
 // Whether an add stores one record: a single day, checked by the engine's own write.
@@ -182,11 +184,11 @@ RequestOutcome RequestLogic::AddAppointment(const QString& text) {
     QString error = ParseApptRequest(text, Options(), request);
     if (error.isEmpty()) error = WriteRefusal(files_, files_.appt, kNoSetOpen);
     const ApptRecord& r = request.record;
-    const QString message = !error.isEmpty() ? QString()
-                            : r.Type == ApptType::DayTitle
-                                ? QStringLiteral("You already have a DayTitle on: ") + r.Date
-                                : QStringLiteral("You already have an appointment on: ") + r.Date +
-                                      QStringLiteral(" at ") + r.Start_Time;
+    const QString message =
+        !error.isEmpty() ? QString()
+        : r.Type == ApptType::DayTitle
+            ? QStringLiteral("You already have a DayTitle on: ") + r.Date
+            : QString(u"You already have an appointment on: " % r.Date % u" at " % r.Start_Time);
     // In a batch, a single day's record waits to be written with the next lines' (there is
     // no window to refresh): the engine's insert-only write refuses a taken slot, a slot an
     // earlier line of the run took included.

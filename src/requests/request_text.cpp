@@ -35,6 +35,7 @@ QString FieldName(int number, const char* name) {
 
 bool HasControl(const QString& value, bool multiLine) {
     for (const QChar c : value) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) continue;  // printable ASCII
         if (c.category() != QChar::Other_Control) continue;
         if (multiLine && (c == u'\t' || c == u'\r' || c == u'\n')) continue;
         return true;
@@ -64,14 +65,26 @@ QString SplitRequest(const QString& text, const char* item, int count,
                    "end with \"|\", the last one too.")
             .arg(Quoted(tail));
     }
-    fields = SplitTransferText(text);
-    for (int i = kTransferFieldCount; i > count; --i) {
-        if (!fields[i - 1].isEmpty()) {
-            return QStringLiteral("The request has %1 fields; %2 takes %3.")
-                .arg(i)
-                .arg(QLatin1String(item))
-                .arg(count);
-        }
+    // The fields as SplitTransferText reads them, the first `count` of them kept.
+    fields.clear();
+    fields.reserve(count);
+    int last = 0;  // the last field past `count` with anything in it
+    qsizetype start = 0;
+    for (int n = 1; n <= kTransferFieldCount; ++n) {
+        const qsizetype bar = text.indexOf(u'|', start);
+        if (bar < 0) break;
+        if (n <= count)
+            fields << text.mid(start, bar - start);
+        else if (bar > start)
+            last = n;
+        start = bar + 1;
+    }
+    while (fields.size() < count) fields << QString();
+    if (last > 0) {
+        return QStringLiteral("The request has %1 fields; %2 takes %3.")
+            .arg(last)
+            .arg(QLatin1String(item))
+            .arg(count);
     }
     for (int i = 1; i <= count; ++i) {
         bool lines = false;
@@ -192,7 +205,9 @@ QString ReadLeadTime(const QString& value, int number, QString& lead) {
     if (QString error = ReadTime(value, number, "lead time", time); !error.isEmpty()) {
         return error;
     }
-    lead = time.toString(QStringLiteral("hh:mm"));
+    const char text[] = {char('0' + time.hour() / 10), char('0' + time.hour() % 10), ':',
+                         char('0' + time.minute() / 10), char('0' + time.minute() % 10)};
+    lead = QString::fromLatin1(text, sizeof text);  // "hh:mm"
     return {};
 }
 
@@ -284,9 +299,11 @@ QString ParseApptRequest(const QString& text, const RequestParseOptions& options
         return e;
     if (QString e = ReadWriteMode(f[11], 12, out.writeMode); !e.isEmpty()) return e;
     r.Categories = NoCategories();
-    // The key from the day and time just read, as ApptAlarmKey would get it back from the
-    // stored texts: reading those texts again cost more than the rest of the request.
-    r.Alarm_Time = AlarmKey(TextValue(DateTimeKey(out.first, out.start)), r.Lead_Time);
+    // The keys from the day and time just read, as ApptRecordKey and ApptAlarmKey would get
+    // them back from the stored texts: reading those texts again cost more than the rest of
+    // the request.
+    out.key = DateTimeKey(out.first, out.start);
+    r.Alarm_Time = AlarmKey(TextValue(out.key), r.Lead_Time);
     return {};
 }
 

@@ -55,6 +55,7 @@ struct ApptRequest {
     QTime start;
     QString repeatType;  // a caption of RequestParseOptions::repeatTypes
     int writeMode = 0;   // put mode of the first record: 0 write, 1 insert only
+    QString key;         // the record's key at `first` (DateTimeKey of first and start)
 };
 
 struct TodoRequest {

@@ -202,6 +202,73 @@ TEST(FastFormats, TextValueReadsWhatTheGeneralPathReads) {
         ASSERT_EQ(TextValue(text), detail::TextValueGeneral(text)) << text.toStdString();
 }
 
+// ParseDateTime's fast path reads the ISO days and the times it takes as the general reader
+// does, the impossible ones included, and leaves everything else to it.
+TEST(FastFormats, ParseDateTimeReadsWhatTheGeneralReaderReads) {
+    QStringList texts = {"9:00 AM",
+                         " 9:00am ",
+                         "10pm",
+                         "12:00 AM",
+                         "12:00 pm",
+                         "0:30 am",
+                         "0:30 pm",
+                         "13:00 PM",
+                         "00:15",
+                         "23:59:59",
+                         "24:00",
+                         "7:60",
+                         "1:02:03 P",
+                         "9:00 a.m.",
+                         "9:00 AMX",
+                         "9:00 A M",
+                         "9",
+                         "9:",
+                         "9:00:",
+                         "9:00:00:00",
+                         "009:00",
+                         "9:000",
+                         "\t14:30\t",
+                         "9 : 00",
+                         "am 9:00",
+                         "2024-03-04",
+                         "2024-3-4",
+                         " 2024-02-30 ",
+                         "0099-01-01",
+                         "0100-01-01",
+                         "9999-12-31",
+                         "10000-01-01",
+                         "2024-03-04 9:00",
+                         "2024-03",
+                         "2024-003-04",
+                         "2024-03-",
+                         "2024--03-04",
+                         "",
+                         " ",
+                         "\t",
+                         "9:00\u00a0AM"};
+    for (int hour = 0; hour <= 25; ++hour) {
+        for (const int minute : {0, 5, 30, 59, 60}) {
+            for (const char* word : {"", " AM", "pm", " a", " P", " Am"}) {
+                texts << QStringLiteral("%1:%2%3").arg(hour).arg(minute, 2, 10, u'0').arg(word);
+                texts << QStringLiteral("%1:%2:%3%4").arg(hour).arg(minute).arg(minute).arg(word);
+            }
+        }
+    }
+    for (int year : {1899, 1900, 1996, 2000, 2029, 2030, 2100}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (const int day : {0, 1, 9, 28, 29, 30, 31, 32})
+                texts << QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(day, 2, 10, u'0');
+        }
+    }
+    auto same = [](const std::optional<ParsedDateTime>& a, const std::optional<ParsedDateTime>& b) {
+        return a.has_value() == b.has_value() && (!a || (a->date == b->date && a->time == b->time));
+    };
+    for (const QString& text : texts) {
+        ASSERT_TRUE(same(ParseDateTime(text, kToday), detail::ParseDateTimeGeneral(text, kToday)))
+            << text.toStdString();
+    }
+}
+
 struct ParseCase {
     const char* text;
     double serial;  // -1: not readable

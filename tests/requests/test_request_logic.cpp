@@ -129,6 +129,7 @@ TEST(RequestTextTest, UnreadableRequestsAreRefusedWithTheReason) {
         {"1 Jan 5 1996 9:00", "no fields"},
         {QString(51, u'|'), "more than 50 fields"},
         {"1|1/5/96|9:00|||||||||0|extra|", "13 fields; ADDE takes 12"},
+        {"1|1/5/96|9:00|||||||||0||x||", "14 fields; ADDE takes 12"},  // the last one filled
         {"3|1/5/96|9:00|||||||||", "Field 1 (kind)"},
         {"|1/5/96|9:00|||||||||", "Field 1 (kind)"},
         {"1|tomorrow|9:00|||||||||", "Field 2 (date) is not a date"},
@@ -148,6 +149,8 @@ TEST(RequestTextTest, UnreadableRequestsAreRefusedWithTheReason) {
         {"1|1/5/96|9:00||Bud\x01get|||||||", "Field 5 holds a control character"},
         {"1|1/5/96|9:00||Bud\nget|||||||", "Field 5 holds a control character"},
         {"1|1/5/96|9:00|||x\x1b[2J||||||", "Field 6 holds a control character"},
+        {"1|1/5/96|9:00||Bud\x7fget|||||||", "Field 5 holds a control character"},
+        {u"1|1/5/96|9:00||Bud\u0085get|||||||"_qs, "Field 5 holds a control character"},
         {"1|1/5/96|9:00||" + QString(300 * 1024, u'x') + "|||||||", "longer than"},
     };
     for (const auto& c : kCases) {

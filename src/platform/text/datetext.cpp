@@ -329,6 +329,7 @@ bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9
 
 std::optional<std::vector<Token>> Tokenize(const QString& text) {
     std::vector<Token> tokens;
+    tokens.reserve(12);  // a date and a time, without growing
     const int n = text.size();
     int i = 0;
     while (i < n) {
@@ -342,7 +343,7 @@ std::optional<std::vector<Token>> Tokenize(const QString& text) {
                 token.value = token.value * 10 + (text[i].unicode() - '0');
                 ++i;
             }
-            tokens.push_back(token);
+            tokens.push_back(std::move(token));
         } else if (c.isLetter()) {
             Token token(TokenKind::Word);
             while (i < n && text[i].isLetter()) token.word += text[i++].toLower();
@@ -353,11 +354,11 @@ std::optional<std::vector<Token>> Tokenize(const QString& text) {
                 i += 2;
                 if (i < n && text[i] == QLatin1Char('.')) ++i;
             }
-            tokens.push_back(token);
-        } else if (QStringLiteral("/-.,:").contains(c)) {
+            tokens.push_back(std::move(token));
+        } else if (c == u'/' || c == u'-' || c == u'.' || c == u',' || c == u':') {
             Token token(TokenKind::Separator);
             token.separator = c;
-            tokens.push_back(token);
+            tokens.push_back(std::move(token));
             ++i;
         } else {
             return std::nullopt;
@@ -444,6 +445,81 @@ std::optional<std::optional<QTime>> ReadTime(const std::vector<Token>& tokens, s
     }
     if (hour > 23 || parts[1] > 59 || parts[2] > 59) return std::optional<QTime>();
     return std::optional<QTime>(QTime(hour, parts[1], parts[2]));
+}
+
+// ParseDateTime's fast path for the two shapes requests and records use most: an ISO day
+// ("2024-03-04") and a time of hours and minutes with maybe seconds and an AM or PM word
+// ("9:00 AM", "14:30:15", "10pm"), plain ASCII between blanks. It reads them exactly as the
+// general reader does (test_datetext holds them together); false for anything else, which the
+// general reader then reads.
+bool FastParseDateTime(const QString& text, std::optional<ParsedDateTime>& result) {
+    const QChar* s = text.constData();
+    qsizetype i = 0;
+    qsizetype n = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (i < n && blank(s[i])) ++i;
+    while (n > i && blank(s[n - 1])) --n;
+    // The digits at i, at most 4 of them read: how many there were.
+    const auto number = [&](int& value) {
+        int digits = 0;
+        value = 0;
+        while (i < n && IsAsciiDigit(s[i])) {
+            if (++digits <= 4) value = value * 10 + (s[i].unicode() - '0');
+            ++i;
+        }
+        return digits;
+    };
+    int parts[3] = {0, 0, 0};
+    const int first = number(parts[0]);
+    result.reset();
+    if (first == 4 && i < n && s[i] == u'-') {  // year-month-day
+        ++i;
+        int month = 0;
+        int day = 0;
+        const int monthDigits = number(month);
+        if (monthDigits < 1 || monthDigits > 2 || i >= n || s[i] != u'-') return false;
+        ++i;
+        const int dayDigits = number(day);
+        if (dayDigits < 1 || dayDigits > 2 || i != n) return false;
+        // A year of four digits below 100 reads as none; an impossible day is none.
+        if (parts[0] >= 100 && QDate::isValid(parts[0], month, day)) {
+            result.emplace();
+            result->date = QDate(parts[0], month, day);
+        }
+        return true;
+    }
+    if (first < 1 || first > 2) return false;
+    int count = 1;
+    while (count < 3 && i < n && s[i] == u':') {
+        ++i;
+        const int digits = number(parts[count]);
+        if (digits < 1 || digits > 2) return false;
+        ++count;
+    }
+    while (i < n && blank(s[i])) ++i;
+    char word[2] = {0, 0};
+    int letters = 0;
+    while (i < n && s[i].unicode() < 0x80 && QChar::isLetter(s[i].unicode())) {
+        if (letters == 2) return false;
+        word[letters++] = static_cast<char>(s[i].toLower().unicode());
+        ++i;
+    }
+    if (i != n) return false;
+    const bool am = word[0] == 'a';
+    if (letters > 0 && ((!am && word[0] != 'p') || (letters == 2 && word[1] != 'm'))) return false;
+    if (letters == 0 && count == 1) return false;  // a lone number
+    int ampm = letters == 0 ? 0 : am ? 1 : 2;
+    // The general reader takes a PM word for AM when the locale spells AM so.
+    if (ampm == 2 && TextLocale().amText().toLower() == QLatin1String(word, letters)) ampm = 1;
+    int hour = parts[0];
+    if (ampm != 0) {
+        if ((hour < 1 || hour > 12) && !(hour == 0 && ampm == 1)) return true;
+        hour = hour % 12 + (ampm == 2 ? 12 : 0);
+    }
+    if (hour > 23 || parts[1] > 59 || parts[2] > 59) return true;
+    result.emplace();
+    result->time = QTime(hour, parts[1], parts[2]);
+    return true;
 }
 
 // A number or month name of the date part, in the order typed.
@@ -613,6 +689,21 @@ NumberFormat ReadNumberFormat(QStringView format) {
 constexpr int kFastDigits = 40;
 
 int FastScaledDigits(double value, int decimals, char* out) {
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        // A whole number: "%.14e" holds all its digits, so they are its digits and zeros.
+        auto whole = static_cast<unsigned long long>(std::fabs(value));
+        if (whole == 0) {
+            out[0] = '0';
+            return 1;
+        }
+        char reversed[20];
+        int n = 0;
+        for (; whole > 0; whole /= 10) reversed[n++] = static_cast<char>('0' + whole % 10);
+        if (n + decimals >= kFastDigits) return -1;
+        for (int k = 0; k < n; ++k) out[k] = reversed[n - 1 - k];
+        std::memset(out + n, '0', static_cast<size_t>(decimals));
+        return n + decimals;
+    }
     char buffer[32];
     const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                                  std::chars_format::scientific, 14);
@@ -1116,6 +1207,14 @@ double ParsedDateTime::serial() const {
 
 std::optional<ParsedDateTime> ParseDateTime(const QString& text, const QDate& today) {
     if (text.size() > kMaxTextLength) return std::nullopt;
+    std::optional<ParsedDateTime> fast;
+    if (FastParseDateTime(text, fast)) return fast;
+    return detail::ParseDateTimeGeneral(text, today);
+}
+
+std::optional<ParsedDateTime> detail::ParseDateTimeGeneral(const QString& text,
+                                                           const QDate& today) {
+    if (text.size() > kMaxTextLength) return std::nullopt;
     const std::optional<std::vector<Token>> tokenized = Tokenize(text);
     if (!tokenized || tokenized->empty()) return std::nullopt;
     const std::vector<Token>& tokens = *tokenized;
@@ -1137,6 +1236,7 @@ std::optional<ParsedDateTime> ParseDateTime(const QString& text, const QDate& to
 
     // The date: numbers and month names, with day names and punctuation between them ignored.
     std::vector<DateItem> items;
+    items.reserve(4);
     const Token* previous = nullptr;
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (i >= timeStart && i < timeEnd) {

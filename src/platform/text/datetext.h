@@ -78,12 +78,13 @@ struct ParsedDateTime {
 std::optional<ParsedDateTime> ParseDateTime(const QString& text, const QDate& today = QDate());
 
 namespace detail {
-// FormatSerial, FormatNumber and TextValue take a fast path for the formats and texts records
-// and keys use; these are the general paths alone, the measure the fast ones are tested
-// against.
+// FormatSerial, FormatNumber, TextValue and ParseDateTime take a fast path for the formats and
+// texts records, keys and requests use most; these are the general paths alone, the measure
+// the fast ones are tested against.
 QString FormatSerialGeneral(double serial, const QString& format);
 QString FormatNumberGeneral(double value, const QString& format);
 double TextValueGeneral(const QString& text);
+std::optional<ParsedDateTime> ParseDateTimeGeneral(const QString& text, const QDate& today);
 }  // namespace detail
 
 // The locale named formats and numeric dates follow. Defaults to the user's locale; tests pin
