@@ -51,7 +51,7 @@ TEST(LinkBelongsTo, ComparesNamesAsKeysAndRespectsAnExplicitOtherBook) {
     EXPECT_FALSE(LinkBelongsTo("Smith, Joan", kWhitePages, "Smith, John", kWhitePages));
 }
 
-class PhoneEntryTest : public test::CalendarSetTest {
+class PhoneEntryLogicTest : public test::CalendarSetTest {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets(true)); }
 
@@ -106,7 +106,7 @@ class PhoneEntryTest : public test::CalendarSetTest {
     }
 };
 
-TEST_F(PhoneEntryTest, NewEntryIsStoredWithoutLeadingBlanksAndListed) {
+TEST_F(PhoneEntryLogicTest, NewEntryIsStoredWithoutLeadingBlanksAndListed) {
     PhoneRecord entry = Entry("   Smith, John");
     PhoneEditState state;
     const PhoneSaveResult result = SavePhoneEntry(files, entry, state);
@@ -121,7 +121,7 @@ TEST_F(PhoneEntryTest, NewEntryIsStoredWithoutLeadingBlanksAndListed) {
     EXPECT_TRUE(host.Messages().isEmpty());
 }
 
-TEST_F(PhoneEntryTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
+TEST_F(PhoneEntryLogicTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
     PhoneRecord blank = Entry("    ");
     PhoneEditState state;
     EXPECT_EQ(SavePhoneEntry(files, blank, state).outcome, PhoneSaveOutcome::NameMissing);
@@ -144,7 +144,7 @@ TEST_F(PhoneEntryTest, RefusesAnEmptyNameAndADuplicateLeavingTheBookAsItWas) {
     EXPECT_EQ(stored.Company, "First Co");
 }
 
-TEST_F(PhoneEntryTest, StoredEntryIsRewrittenUnderItsName) {
+TEST_F(PhoneEntryLogicTest, StoredEntryIsRewrittenUnderItsName) {
     Store(Entry("Smith, John"));
     PhoneRecord entry = Entry("Smith, John", "New Co");
     entry.Notes = "met at the fair";
@@ -159,7 +159,7 @@ TEST_F(PhoneEntryTest, StoredEntryIsRewrittenUnderItsName) {
     EXPECT_EQ(PhoneCount(), 1);
 }
 
-TEST_F(PhoneEntryTest, RenameMovesDocumentsToDosAndAppointmentsOfThisBookOnly) {
+TEST_F(PhoneEntryLogicTest, RenameMovesDocumentsToDosAndAppointmentsOfThisBookOnly) {
     Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John", kWhitePages);
     const QString otherTodo = StoreToDo("Call Jane", "Smith, Jane", kWhitePages);
@@ -206,7 +206,7 @@ TEST_F(PhoneEntryTest, RenameMovesDocumentsToDosAndAppointmentsOfThisBookOnly) {
     EXPECT_TRUE(host.Messages().isEmpty());
 }
 
-TEST_F(PhoneEntryTest, RenameInLetterCaseOnlyRewritesTheSameRecord) {
+TEST_F(PhoneEntryLogicTest, RenameInLetterCaseOnlyRewritesTheSameRecord) {
     Store(Entry("smith, john"));
     const QString todo = StoreToDo("Call John", "smith, john", kWhitePages);
     PhoneRecord entry = Entry("Smith, John");
@@ -222,7 +222,7 @@ TEST_F(PhoneEntryTest, RenameInLetterCaseOnlyRewritesTheSameRecord) {
     EXPECT_EQ(ReadRecord<TodoRecord>(files.todo, todo).Linked_Name, "Smith, John");
 }
 
-TEST_F(PhoneEntryTest, RenameOntoAnotherEntryChangesNothing) {
+TEST_F(PhoneEntryLogicTest, RenameOntoAnotherEntryChangesNothing) {
     Store(Entry("Smith, John", "Mine"));
     Store(Entry("Jones, Ann", "Hers"));
     const QString todo = StoreToDo("Call John", "Smith, John", kWhitePages);
@@ -240,7 +240,7 @@ TEST_F(PhoneEntryTest, RenameOntoAnotherEntryChangesNothing) {
     EXPECT_EQ(ReadRecord<TodoRecord>(files.todo, todo).Linked_Name, "Smith, John");
 }
 
-TEST_F(PhoneEntryTest, AFailedWriteShowsItsOwnTextNotADuplicate) {
+TEST_F(PhoneEntryLogicTest, AFailedWriteShowsItsOwnTextNotADuplicate) {
     isam::Handle readOnly = isam::kNoHandle;
     ASSERT_EQ(engine->VMXOpen(files.place.dataDir + kPhoneSet, 0, isam::Read_Only_Shared, readOnly),
               0);
@@ -252,7 +252,7 @@ TEST_F(PhoneEntryTest, AFailedWriteShowsItsOwnTextNotADuplicate) {
     EXPECT_TRUE(state.isNew);
 }
 
-TEST_F(PhoneEntryTest, DeleteRefusesANewEntryAsksAndLeavesLinksAlone) {
+TEST_F(PhoneEntryLogicTest, DeleteRefusesANewEntryAsksAndLeavesLinksAlone) {
     EXPECT_FALSE(DeletePhoneEntry(files, PhoneEditState{}));
     EXPECT_EQ(host.MessageTexts(),
               QStringList{"You have not yet saved this record.  Choose Cancel Instead!"});
@@ -275,7 +275,7 @@ TEST_F(PhoneEntryTest, DeleteRefusesANewEntryAsksAndLeavesLinksAlone) {
     EXPECT_EQ(ReadRecord<TodoRecord>(files.todo, todo).Linked_Name, "Smith, John");
 }
 
-TEST_F(PhoneEntryTest, LinkedLinesShowKeysDatesAndMarksOfThisEntryOnly) {
+TEST_F(PhoneEntryLogicTest, LinkedLinesShowKeysDatesAndMarksOfThisEntryOnly) {
     // Two names alike in their first 50 characters: the link index cannot tell them apart.
     const QString longName = QString(50, u'x') + " one";
     const QString lookAlike = QString(50, u'x') + " two";

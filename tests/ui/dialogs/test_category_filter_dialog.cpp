@@ -26,9 +26,9 @@ QByteArray CategoryFile(const QString& prefix) {
     return text;
 }
 
-class SubDivTest : public ::testing::Test {
+class CategoryFilterDialogTest : public ::testing::Test {
   protected:
-    SubDivTest() {
+    CategoryFilterDialogTest() {
         place.configDir = dir.path() + "/config/";
         place.dataDir = dir.path() + "/data/";
         place.yellowDir = dir.path() + "/yellow/";
@@ -53,7 +53,7 @@ class SubDivTest : public ::testing::Test {
     SettingsPlace place;
 };
 
-TEST_F(SubDivTest, CaptionsComeFromTheKindsGroupAndDirectory) {
+TEST_F(CategoryFilterDialogTest, CaptionsComeFromTheKindsGroupAndDirectory) {
     struct Case {
         const char* kind;
         int shownBook;
@@ -80,7 +80,7 @@ TEST_F(SubDivTest, CaptionsComeFromTheKindsGroupAndDirectory) {
     EXPECT_EQ(host.ShownDialogs().first(), "SubDiv");
 }
 
-TEST_F(SubDivTest, MissingOrShortListLeavesCaptionsAsTheyAre) {
+TEST_F(CategoryFilterDialogTest, MissingOrShortListLeavesCaptionsAsTheyAre) {
     QFile::remove(place.dataDir + "category.lst");
     QStringList captions = Captions(kTodoFilterKind);
     EXPECT_EQ(captions.first(), "Category 1");
@@ -95,7 +95,7 @@ TEST_F(SubDivTest, MissingOrShortListLeavesCaptionsAsTheyAre) {
     EXPECT_EQ(captions[4], "Category 5");
 }
 
-TEST_F(SubDivTest, CloseBuildsMaskAndLogic) {
+TEST_F(CategoryFilterDialogTest, CloseBuildsMaskAndLogic) {
     struct Case {
         const char* what;
         QList<int> ticks;
@@ -123,7 +123,7 @@ TEST_F(SubDivTest, CloseBuildsMaskAndLogic) {
     }
 }
 
-TEST_F(SubDivTest, OpensShowingTheFilterInForce) {
+TEST_F(CategoryFilterDialogTest, OpensShowingTheFilterInForce) {
     CategoryFilter filter{"001000000000000010", FilterLogic::Any};
     host.QueueDialog([&](QObject& dialog) {
         for (int n = 1; n <= 18; ++n) {
@@ -145,7 +145,7 @@ TEST_F(SubDivTest, OpensShowingTheFilterInForce) {
     EXPECT_EQ(filter.logic, FilterLogic::None);
 }
 
-TEST_F(SubDivTest, StartupSelectionIsSavedForThePhoneBookOnly) {
+TEST_F(CategoryFilterDialogTest, StartupSelectionIsSavedForThePhoneBookOnly) {
     auto run = [&](const QString& kind, QList<int> ticks, bool save) {
         host.QueueDialog([=](QObject& dialog) {
             auto* saveBox = dialog.findChild<QCheckBox*>("SaveStart");
@@ -176,7 +176,7 @@ TEST_F(SubDivTest, StartupSelectionIsSavedForThePhoneBookOnly) {
     EXPECT_EQ(ReadSetting(place, Setting::StartLogic), "0");
 }
 
-TEST_F(SubDivTest, CaptionIsCategoryFilters) {
+TEST_F(CategoryFilterDialogTest, CaptionIsCategoryFilters) {
     CategoryFilterDialog dialog(place, kPhoneFilterKind, CategoryFilter{});
     EXPECT_EQ(dialog.windowTitle(), "Category Filters");
     EXPECT_EQ(dialog.findChild<QRadioButton*>("Option1")->text(), "AND");

@@ -30,9 +30,9 @@ void MakeCalendarSet(isam::Engine& engine, const QString& dir, const char* owner
     }
 }
 
-class FileDialogTest : public ::testing::Test {
+class FileChooserTest : public ::testing::Test {
   protected:
-    FileDialogTest() : engine(isam::CreateSqliteEngine()) {
+    FileChooserTest() : engine(isam::CreateSqliteEngine()) {
         root = dir.path() + "/";
         QDir().mkpath(root + "docs/sub");
         for (const char* file : {"a.TXT", "b.txt", "c.doc", "noext", "Song.Wav"}) {
@@ -66,7 +66,7 @@ class FileDialogTest : public ::testing::Test {
     ScriptedHost host;
 };
 
-TEST_F(FileDialogTest, CalendarSetShowsItsOwnerInBlue) {
+TEST_F(FileChooserTest, CalendarSetShowsItsOwnerInBlue) {
     MakeCalendarSet(*engine, root + "office", "Sales Team");
     MakeCalendarSet(*engine, root + "anon", nullptr);
 
@@ -88,7 +88,7 @@ TEST_F(FileDialogTest, CalendarSetShowsItsOwnerInBlue) {
     EXPECT_DOUBLE_EQ(plain.points, 8.25);
 }
 
-TEST_F(FileDialogTest, CalendarSetIsFoundInAnyLetterCaseAndWhileOpenElsewhere) {
+TEST_F(FileChooserTest, CalendarSetIsFoundInAnyLetterCaseAndWhileOpenElsewhere) {
     MakeCalendarSet(*engine, root + "upper", "Upper Set");
     for (const char* ext : {"isd", "ism"}) {
         const QString from = root + "upper/appt." + ext;
@@ -110,7 +110,7 @@ TEST_F(FileDialogTest, CalendarSetIsFoundInAnyLetterCaseAndWhileOpenElsewhere) {
     EXPECT_EQ(engine->VMXClose(mine), 0);
 }
 
-TEST_F(FileDialogTest, SetLockedExclusivelyShowsUnknownOwner) {
+TEST_F(FileChooserTest, SetLockedExclusivelyShowsUnknownOwner) {
     MakeCalendarSet(*engine, root + "locked", "Hidden");
     isam::Handle h = isam::kNoHandle;
     ASSERT_EQ(engine->VMXOpen(root + "locked/appt", 0, isam::Read_Write_Exclusive, h), 0);
@@ -120,7 +120,7 @@ TEST_F(FileDialogTest, SetLockedExclusivelyShowsUnknownOwner) {
     EXPECT_EQ(engine->VMXClose(h), isam::code::Ok);
 }
 
-TEST_F(FileDialogTest, CancelReturnsEmptyResults) {
+TEST_F(FileChooserTest, CancelReturnsEmptyResults) {
     MakeCalendarSet(*engine, root + "office", "Sales Team");
     host.QueueDialog([](QObject& dialog) {
         dialog.findChild<QLineEdit*>("Text1")->setText("typed.txt");
@@ -139,7 +139,7 @@ TEST_F(FileDialogTest, CancelReturnsEmptyResults) {
     EXPECT_TRUE(result.directory.isEmpty());
 }
 
-TEST_F(FileDialogTest, OkGivesDirectoryWithSlashAndFileName) {
+TEST_F(FileChooserTest, OkGivesDirectoryWithSlashAndFileName) {
     MakeCalendarSet(*engine, root + "office", "Sales Team");
     QString title;
     host.QueueDialog([&](QObject& dialog) {
@@ -157,7 +157,7 @@ TEST_F(FileDialogTest, OkGivesDirectoryWithSlashAndFileName) {
     EXPECT_TRUE(result.calendarSet);
 }
 
-TEST_F(FileDialogTest, FileTypesFilterWithoutRegardToCase) {
+TEST_F(FileChooserTest, FileTypesFilterWithoutRegardToCase) {
     host.QueueDialog([&](QObject& object) {
         auto& dialog = static_cast<FileChooser&>(object);
         auto* types = dialog.findChild<QComboBox*>("Combo1");
@@ -182,7 +182,7 @@ TEST_F(FileDialogTest, FileTypesFilterWithoutRegardToCase) {
     ChooseFile(host, *engine, "Open", FileType::Ascii, root + "docs", nullptr);
 }
 
-TEST_F(FileDialogTest, FileTypeTableAndPatterns) {
+TEST_F(FileChooserTest, FileTypeTableAndPatterns) {
     const char* captions[] = {"All Files (*.*)",          "Executables (*.exe)",
                               "Oravel DataFiles (*.isd)", "AmiPro Files (*.sam)",
                               "MS Word Files (*.doc)",    "WordPerfect Files (*.wpd)",
@@ -215,7 +215,7 @@ TEST_F(FileDialogTest, FileTypeTableAndPatterns) {
     }
 }
 
-TEST_F(FileDialogTest, ClickingAFileFillsTheNameAndActivatingItIsOk) {
+TEST_F(FileChooserTest, ClickingAFileFillsTheNameAndActivatingItIsOk) {
     host.QueueDialog([&](QObject& object) {
         auto* files = object.findChild<QListView*>("File1");
         auto* name = object.findChild<QLineEdit*>("Text1");
@@ -231,7 +231,7 @@ TEST_F(FileDialogTest, ClickingAFileFillsTheNameAndActivatingItIsOk) {
     EXPECT_FALSE(result.calendarSet);
 }
 
-TEST_F(FileDialogTest, DirectoryListMovesUpAndDown) {
+TEST_F(FileChooserTest, DirectoryListMovesUpAndDown) {
     MakeCalendarSet(*engine, root + "docs/sub", "Sub Owner");
     host.QueueDialog([&](QObject& object) {
         auto& dialog = static_cast<FileChooser&>(object);
@@ -260,7 +260,7 @@ TEST_F(FileDialogTest, DirectoryListMovesUpAndDown) {
     EXPECT_EQ(result.owner, "Sub Owner");
 }
 
-TEST_F(FileDialogTest, DrivesListTheRootAndMissingStartFallsBack) {
+TEST_F(FileChooserTest, DrivesListTheRootAndMissingStartFallsBack) {
     host.QueueDialog([&](QObject& object) {
         auto& dialog = static_cast<FileChooser&>(object);
         auto* drives = dialog.findChild<QComboBox*>("Drive1");

@@ -20,9 +20,9 @@ using test::Find;
 using test::PressKey;
 using test::TypeKeys;
 
-class TextEditTest : public ::testing::Test {
+class NotesEditorTest : public ::testing::Test {
   protected:
-    TextEditTest() {
+    NotesEditorTest() {
         place.configDir = dir.path() + "/config/";
         place.dataDir = dir.path() + "/";
         host.SetNow(QDateTime(QDate(1996, 1, 5), QTime(10, 30)));
@@ -33,7 +33,7 @@ class TextEditTest : public ::testing::Test {
     const QString stamp = "** Friday, January 5, 1996 @ 10:30:00 AM";
 };
 
-TEST_F(TextEditTest, EscapeClosesAndHandsBackTheTypedText) {
+TEST_F(NotesEditorTest, EscapeClosesAndHandsBackTheTypedText) {
     int dialogResult = -1;
     host.QueueDialog([&](QObject& dialog) {
         auto* edit = Find<QPlainTextEdit>(dialog, "Text1");
@@ -53,7 +53,7 @@ TEST_F(TextEditTest, EscapeClosesAndHandsBackTheTypedText) {
     EXPECT_EQ(host.ShownDialogs(), QStringList{"TextEdit"});
 }
 
-TEST_F(TextEditTest, UntouchedNoteComesBackExactlyAndUnchanged) {
+TEST_F(NotesEditorTest, UntouchedNoteComesBackExactlyAndUnchanged) {
     const QString note = "Line one\r\nLine two\r\n";
     bool changed = true;
     EXPECT_EQ(EditNotes(host, place, note, "x", nullptr, &changed), note);
@@ -70,7 +70,7 @@ TEST_F(TextEditTest, UntouchedNoteComesBackExactlyAndUnchanged) {
     EXPECT_TRUE(changed);
 }
 
-TEST_F(TextEditTest, CtrlDStampsAtTheCaretAndTheButtonAtTheEnd) {
+TEST_F(NotesEditorTest, CtrlDStampsAtTheCaretAndTheButtonAtTheEnd) {
     host.QueueDialog([&](QObject& dialog) {
         auto* edit = Find<QPlainTextEdit>(dialog, "Text1");
         QTextCursor cursor = edit->textCursor();
@@ -86,7 +86,7 @@ TEST_F(TextEditTest, CtrlDStampsAtTheCaretAndTheButtonAtTheEnd) {
     EXPECT_EQ(NoteTimeStamp(QDateTime(QDate(1996, 1, 5), QTime(10, 30))), stamp);
 }
 
-TEST_F(TextEditTest, DateButtonOnAnEmptyNoteAddsNoBlankLine) {
+TEST_F(NotesEditorTest, DateButtonOnAnEmptyNoteAddsNoBlankLine) {
     host.QueueDialog([&](QObject& dialog) {
         Find<QPushButton>(dialog, "DateTime")->click();
         return 1;
@@ -94,7 +94,7 @@ TEST_F(TextEditTest, DateButtonOnAnEmptyNoteAddsNoBlankLine) {
     EXPECT_EQ(EditNotes(host, place, "", "x", nullptr), stamp);
 }
 
-TEST_F(TextEditTest, FontComesFromTheSettingsAndChoicesAreSaved) {
+TEST_F(NotesEditorTest, FontComesFromTheSettingsAndChoicesAreSaved) {
     WriteSetting(place, Setting::EditorFont, "Courier");
     WriteSetting(place, Setting::EditorSize, "12");
     host.QueueDialog([&](QObject& dialog) {
@@ -121,7 +121,7 @@ TEST_F(TextEditTest, FontComesFromTheSettingsAndChoicesAreSaved) {
     EXPECT_EQ(ReadSetting(place, Setting::EditorFont), "Serif Test");
 }
 
-TEST_F(TextEditTest, DefaultFontAndOddSizeStillApply) {
+TEST_F(NotesEditorTest, DefaultFontAndOddSizeStillApply) {
     WriteSetting(place, Setting::EditorSize, "9");
     host.QueueDialog([&](QObject& dialog) {
         EXPECT_EQ(Find<QComboBox>(dialog, "FontList")->currentText(), "Arial");
@@ -132,7 +132,7 @@ TEST_F(TextEditTest, DefaultFontAndOddSizeStillApply) {
     EXPECT_EQ(ReadSetting(place, Setting::EditorSize), "9");  // opening saves nothing
 }
 
-TEST_F(TextEditTest, NewAsksBeforeErasing) {
+TEST_F(NotesEditorTest, NewAsksBeforeErasing) {
     const QString question =
         "Selecting this option will ERASE ALL of your Note so that you can start over on a NEW "
         "one.  Is that what you want?";
@@ -155,7 +155,7 @@ TEST_F(TextEditTest, NewAsksBeforeErasing) {
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::YesNo + MsgStyle::Question);
 }
 
-TEST_F(TextEditTest, EditMenuWorksThroughTheClipboard) {
+TEST_F(NotesEditorTest, EditMenuWorksThroughTheClipboard) {
     host.SetClipboardText("pasted ");
     host.QueueDialog([&](QObject& dialog) {
         auto* edit = Find<QPlainTextEdit>(dialog, "Text1");
@@ -179,7 +179,7 @@ TEST_F(TextEditTest, EditMenuWorksThroughTheClipboard) {
     EXPECT_EQ(EditNotes(host, place, "alpha beta\ngamma", "x", nullptr), "");
 }
 
-TEST_F(TextEditTest, PrintingIsPresentButDisabled) {
+TEST_F(NotesEditorTest, PrintingIsPresentButDisabled) {
     host.QueueDialog([&](QObject& dialog) {
         EXPECT_FALSE(Find<QPushButton>(dialog, "PrintButton")->isEnabled());
         EXPECT_FALSE(Find<QAction>(dialog, "mnuPrint")->isEnabled());
@@ -190,7 +190,7 @@ TEST_F(TextEditTest, PrintingIsPresentButDisabled) {
     EditNotes(host, place, "", "x", nullptr);
 }
 
-TEST_F(TextEditTest, ExitClosesAndHandsBackTheText) {
+TEST_F(NotesEditorTest, ExitClosesAndHandsBackTheText) {
     host.QueueDialog([&](QObject& dialog) {
         TypeKeys(Find<QPlainTextEdit>(dialog, "Text1"), "abc");
         Find<QAction>(dialog, "mnuExit")->trigger();
@@ -214,7 +214,7 @@ void QueueSave(ScriptedHost& host, const QString& name, QString* title = nullptr
     });
 }
 
-TEST_F(TextEditTest, SaveAsTextFileWritesTheNote) {
+TEST_F(NotesEditorTest, SaveAsTextFileWritesTheNote) {
     QString title;
     QueueSave(host, "note.txt", &title);
     EditNotes(host, place, "First\nSecond", "x", nullptr);
@@ -224,7 +224,7 @@ TEST_F(TextEditTest, SaveAsTextFileWritesTheNote) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
-TEST_F(TextEditTest, SaveToABadPathShowsInvalidPath) {
+TEST_F(NotesEditorTest, SaveToABadPathShowsInvalidPath) {
     for (const QString& name : {QString("missing/dir/note.txt"), QString("*.*"), QString()}) {
         SCOPED_TRACE(name.toStdString());
         host.ClearRecords();
@@ -235,7 +235,7 @@ TEST_F(TextEditTest, SaveToABadPathShowsInvalidPath) {
     EXPECT_FALSE(QFile::exists(dir.file("*.*")));
 }
 
-TEST_F(TextEditTest, CancelledSaveWritesNothing) {
+TEST_F(NotesEditorTest, CancelledSaveWritesNothing) {
     host.QueueDialog([](QObject& editor) {
         editor.findChild<QAction*>("mnuSaveText")->trigger();  // no script: cancelled
         return 1;
@@ -245,7 +245,7 @@ TEST_F(TextEditTest, CancelledSaveWritesNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
 }
 
-TEST_F(TextEditTest, TakesTheGeometryOfAVisibleParentOnly) {
+TEST_F(NotesEditorTest, TakesTheGeometryOfAVisibleParentOnly) {
     QWidget parent;
     parent.setGeometry(120, 80, 640, 420);
     parent.show();

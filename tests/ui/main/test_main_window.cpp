@@ -33,9 +33,9 @@
 namespace oravel {
 namespace {
 
-class VantorixTest : public test::CalendarSetTest {
+class MainWindowTest : public test::CalendarSetTest {
   protected:
-    VantorixTest() {
+    MainWindowTest() {
         QDir().mkpath(files.place.configDir);
         dataDir_ = dir.file("set");
         QDir().mkpath(dataDir_);
@@ -43,7 +43,7 @@ class VantorixTest : public test::CalendarSetTest {
         QDir().mkpath(state_.programDir);
         host.SetNow(QDateTime(QDate(1996, 1, 5), QTime(10, 30)));
     }
-    ~VantorixTest() override {
+    ~MainWindowTest() override {
         if (window_) window_->CloseDataFiles(false);
     }
 
@@ -62,7 +62,7 @@ class VantorixTest : public test::CalendarSetTest {
     std::unique_ptr<MainWindow> window_;
 };
 
-TEST_F(VantorixTest, StartsOnANewSetWithItsCaptionsAndFullAccess) {
+TEST_F(MainWindowTest, StartsOnANewSetWithItsCaptionsAndFullAccess) {
     Start();
     EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Test Office");
     EXPECT_EQ(host.ApplicationTitle(), "Oravel - Test Office");
@@ -79,7 +79,7 @@ TEST_F(VantorixTest, StartsOnANewSetWithItsCaptionsAndFullAccess) {
     EXPECT_TRUE(engine->FileSetExists(NormalizeDir(dataDir_) + kYPhoneSet));
 }
 
-TEST_F(VantorixTest, DeletesScratchFilesOfTheDataDirectory) {
+TEST_F(MainWindowTest, DeletesScratchFilesOfTheDataDirectory) {
     test::WriteAll(dataDir_ + "/OLD.ISF", "scratch");
     test::WriteAll(dataDir_ + "/keep.txt", "mine");
     Start();
@@ -87,7 +87,7 @@ TEST_F(VantorixTest, DeletesScratchFilesOfTheDataDirectory) {
     EXPECT_TRUE(QFile::exists(dataDir_ + "/keep.txt"));
 }
 
-TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsOpened) {
+TEST_F(MainWindowTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsOpened) {
     // Make a protected set first.
     {
         isam::Handle appt = isam::kNoHandle;
@@ -134,7 +134,7 @@ TEST_F(VantorixTest, ReadOnlyPasswordDisablesTheEditingButtonsUntilAnotherSetIsO
     EXPECT_EQ(window_->windowTitle(), "Oravel v4.08 - Open Office");
 }
 
-TEST_F(VantorixTest, ASecondCopyDisablesTheSetCommands) {
+TEST_F(MainWindowTest, ASecondCopyDisablesTheSetCommands) {
     const QString lockPath = dir.file("instance.lock");
     InstanceLock first(lockPath);
     ASSERT_FALSE(first.OtherInstanceRunning());
@@ -148,7 +148,7 @@ TEST_F(VantorixTest, ASecondCopyDisablesTheSetCommands) {
 }
 
 // F1 opens the help page beside the program; when it cannot, the user is told where it is.
-TEST_F(VantorixTest, HelpOpensThePageOrSaysWhereItIs) {
+TEST_F(MainWindowTest, HelpOpensThePageOrSaysWhereItIs) {
     Start();
     const QString page = state_.programDir + "help/oravel.html";
     struct Case {
@@ -179,7 +179,7 @@ TEST_F(VantorixTest, HelpOpensThePageOrSaysWhereItIs) {
     }
 }
 
-TEST_F(VantorixTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
+TEST_F(MainWindowTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
     struct Case {
         const char* name;
         bool editor;
@@ -221,7 +221,7 @@ TEST_F(VantorixTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
     }
 }
 
-TEST_F(VantorixTest, ChoosingAToolStartsItsCommandLineInItsDirectory) {
+TEST_F(MainWindowTest, ChoosingAToolStartsItsCommandLineInItsDirectory) {
     test::WriteAll(dataDir_ + "/menu.exe", "");
     test::WriteAll(dataDir_ + "/Programs.ini",
                    "[Programs]\n2Description=Notes\n2CommandLine=gedit \"my notes.txt\"\n"
@@ -236,7 +236,7 @@ TEST_F(VantorixTest, ChoosingAToolStartsItsCommandLineInItsDirectory) {
     EXPECT_EQ(host.Programs()[0].workingDirectory, "/tmp");
 }
 
-TEST_F(VantorixTest, SavesAndResetsTheScreenLayout) {
+TEST_F(MainWindowTest, SavesAndResetsTheScreenLayout) {
     Start();
     window_->resize(900, 640);
     host.QueueAnswer(Answer::No);
@@ -260,7 +260,7 @@ TEST_F(VantorixTest, SavesAndResetsTheScreenLayout) {
 // Long texts must not push the window or the panes: a listing with a 325-character name and a
 // company on a second line, a day title of 325 characters and the widest date in the captions
 // leave the window as wide and as high as it was, with every pane's buttons inside it.
-TEST_F(VantorixTest, TheWindowKeepsItsSizeWhateverItShows) {
+TEST_F(MainWindowTest, TheWindowKeepsItsSizeWhateverItShows) {
     Start();
     window_->resize(760, 540);
     QApplication::processEvents();
@@ -310,7 +310,7 @@ TEST_F(VantorixTest, TheWindowKeepsItsSizeWhateverItShows) {
 
 // The window's minimum leaves room for the widest caption a date gives, so even at its
 // smallest a caption is never cut.
-TEST_F(VantorixTest, AtItsSmallestTheWindowCutsNoCaption) {
+TEST_F(MainWindowTest, AtItsSmallestTheWindowCutsNoCaption) {
     Start();
     window_->resize(window_->minimumSize());
     state_.selected = QDate(1996, 9, 25);  // a Wednesday in September
@@ -325,7 +325,7 @@ TEST_F(VantorixTest, AtItsSmallestTheWindowCutsNoCaption) {
 }
 
 // A placement saved on a larger screen (or at another scale) is brought onto this one.
-TEST_F(VantorixTest, ASavedPlacementLargerThanTheScreenIsClamped) {
+TEST_F(MainWindowTest, ASavedPlacementLargerThanTheScreenIsClamped) {
     WriteSetting(files.place, Setting::WSize, "60000");
     WriteSetting(files.place, Setting::HSize, "40000");
     WriteSetting(files.place, Setting::Left, "30000");
@@ -348,7 +348,7 @@ TEST_F(VantorixTest, ASavedPlacementLargerThanTheScreenIsClamped) {
     EXPECT_EQ(window_->pos(), QPoint(int(150.0 * dpi / 1440 + 0.5), int(300.0 * dpi / 1440 + 0.5)));
 }
 
-TEST_F(VantorixTest, MinimizedCaptionShowsTheDateOrTheTime) {
+TEST_F(MainWindowTest, MinimizedCaptionShowsTheDateOrTheTime) {
     Start();
     struct Case {
         const char* clock;
@@ -372,7 +372,7 @@ TEST_F(VantorixTest, MinimizedCaptionShowsTheDateOrTheTime) {
     }
 }
 
-TEST_F(VantorixTest, MidnightSwitchesTheWindowShowingTodayToTheNewDay) {
+TEST_F(MainWindowTest, MidnightSwitchesTheWindowShowingTodayToTheNewDay) {
     Start();
     host.SetNow(QDateTime(QDate(1996, 1, 5), QTime(23, 59)));
     window_->MinuteTick();
@@ -389,7 +389,7 @@ TEST_F(VantorixTest, MidnightSwitchesTheWindowShowingTodayToTheNewDay) {
     EXPECT_EQ(state_.selected, QDate(1995, 12, 1)) << "a day browsed to stays";
 }
 
-TEST_F(VantorixTest, ClosingTheWindowClosesTheDataFiles) {
+TEST_F(MainWindowTest, ClosingTheWindowClosesTheDataFiles) {
     Start();
     window_->close();
     EXPECT_EQ(files.appt, isam::kNoHandle);
@@ -398,7 +398,7 @@ TEST_F(VantorixTest, ClosingTheWindowClosesTheDataFiles) {
     EXPECT_TRUE(host.Messages().isEmpty());
 }
 
-TEST_F(VantorixTest, TypedLettersStartTheTelephoneQuickSearch) {
+TEST_F(MainWindowTest, TypedLettersStartTheTelephoneQuickSearch) {
     Start();
     window_->show();
     QWidget* list = Widget("PhoneList");
@@ -422,7 +422,7 @@ TEST_F(VantorixTest, TypedLettersStartTheTelephoneQuickSearch) {
 
 // Ctrl+P (or Ctrl+B) opens a dialog, which takes the release of Ctrl: afterwards ">" must move
 // the lists with the grid and a plain drop must move, as no key is held any more.
-TEST_F(VantorixTest, ACtrlShortcutWhoseDialogTookTheReleaseLeavesNoCtrlBehind) {
+TEST_F(MainWindowTest, ACtrlShortcutWhoseDialogTookTheReleaseLeavesNoCtrlBehind) {
     Start();
     window_->show();
     const QString key = WriteAppt(Appointment(QDate(1996, 2, 1), "09:00 AM", "Dentist"));

@@ -61,7 +61,7 @@ using test::Type;
 
 QString Text(QObject& dialog, const QString& name) { return Find<QLineEdit>(dialog, name)->text(); }
 
-class PhoneDialogTest : public test::CalendarSetTest {
+class PhoneEntryDialogTest : public test::CalendarSetTest {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets(true)); }
 
@@ -133,7 +133,7 @@ class PhoneDialogTest : public test::CalendarSetTest {
     FakeList list;
 };
 
-TEST_F(PhoneDialogTest, AMissingEntryIsReportedAndNoDialogShown) {
+TEST_F(PhoneEntryDialogTest, AMissingEntryIsReportedAndNoDialogShown) {
     EditPhone(context, list, kPhoneOriginMain, "Nobody", nullptr);
     EXPECT_TRUE(host.ShownDialogs().isEmpty());
     ASSERT_EQ(host.Messages().size(), 1);
@@ -141,7 +141,7 @@ TEST_F(PhoneDialogTest, AMissingEntryIsReportedAndNoDialogShown) {
     EXPECT_EQ(host.Messages()[0].style, MsgStyle::Information);
 }
 
-TEST_F(PhoneDialogTest, ShowsEveryPartOfAStoredEntry) {
+TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
     PhoneRecord stored = Entry("Smith, John");
     stored.Notes = "likes golf";
     Store(stored);
@@ -175,7 +175,7 @@ TEST_F(PhoneDialogTest, ShowsEveryPartOfAStoredEntry) {
     EXPECT_TRUE(host.Messages().isEmpty());
 }
 
-TEST_F(PhoneDialogTest, ANewBusinessEntryFillsItsCompanyAndIsListed) {
+TEST_F(PhoneEntryDialogTest, ANewBusinessEntryFillsItsCompanyAndIsListed) {
     const int finished = New([&](PhoneEntryDialog& d) {
         EXPECT_EQ(Find<QPushButton>(d, "OK")->text(), "OK");
         EXPECT_EQ(Find<QPushButton>(d, "NotesButton")->palette().color(QPalette::ButtonText),
@@ -199,7 +199,7 @@ TEST_F(PhoneDialogTest, ANewBusinessEntryFillsItsCompanyAndIsListed) {
     EXPECT_EQ(list.current, 0);
 }
 
-TEST_F(PhoneDialogTest, RenamingMovesTheListLineAndTheLinks) {
+TEST_F(PhoneEntryDialogTest, RenamingMovesTheListLineAndTheLinks) {
     Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John");
     const int finished = Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -220,7 +220,7 @@ TEST_F(PhoneDialogTest, RenamingMovesTheListLineAndTheLinks) {
     EXPECT_EQ(lines[0].key, todo);
 }
 
-TEST_F(PhoneDialogTest, CancelAsksAboutChangesAndAFailedSaveKeepsTheDialogOpen) {
+TEST_F(PhoneEntryDialogTest, CancelAsksAboutChangesAndAFailedSaveKeepsTheDialogOpen) {
     Store(Entry("Smith, John"));
     host.QueueAnswer(Answer::No);
     int finished = Edit("Smith, John", [&](PhoneEntryDialog& d) {
@@ -258,7 +258,7 @@ TEST_F(PhoneDialogTest, CancelAsksAboutChangesAndAFailedSaveKeepsTheDialogOpen) 
     EXPECT_EQ(host.MessageTexts().last(), "Name as Listed is a Required Field !");
 }
 
-TEST_F(PhoneDialogTest, DeleteRefusesANewEntryAndRemovesAStoredOne) {
+TEST_F(PhoneEntryDialogTest, DeleteRefusesANewEntryAndRemovesAStoredOne) {
     int finished = New([&](PhoneEntryDialog& d) { Click(d, "Delete"); });
     EXPECT_EQ(finished, -1);
     EXPECT_EQ(host.MessageTexts(),
@@ -276,7 +276,7 @@ TEST_F(PhoneDialogTest, DeleteRefusesANewEntryAndRemovesAStoredOne) {
     EXPECT_EQ(list.lines, QStringList{"Jones, Ann"});
 }
 
-TEST_F(PhoneDialogTest, CloneSavesAndStartsANewEntryOfTheSameCompany) {
+TEST_F(PhoneEntryDialogTest, CloneSavesAndStartsANewEntryOfTheSameCompany) {
     PhoneRecord stored = Entry("Smith, John");
     stored.Notes = "private";
     Store(stored);
@@ -311,7 +311,7 @@ TEST_F(PhoneDialogTest, CloneSavesAndStartsANewEntryOfTheSameCompany) {
     EXPECT_EQ(list.lines, (QStringList{"Brown, Bob", "Smith, John"}));
 }
 
-TEST_F(PhoneDialogTest, BrowsingSavesChangesAndMovesAlongTheList) {
+TEST_F(PhoneEntryDialogTest, BrowsingSavesChangesAndMovesAlongTheList) {
     for (const char* name : {"Adams", "Baker", "Clark"}) Store(Entry(name));
     list.current = 1;
     const int finished = Edit("Baker", [&](PhoneEntryDialog& d) {
@@ -338,7 +338,7 @@ TEST_F(PhoneDialogTest, BrowsingSavesChangesAndMovesAlongTheList) {
     EXPECT_TRUE(host.Messages().isEmpty());
 }
 
-TEST_F(PhoneDialogTest, F8Saves) {
+TEST_F(PhoneEntryDialogTest, F8Saves) {
     const int finished = New([&](PhoneEntryDialog& d) {
         Type(d, "Name_as_Listed", "Smith, John");
         EXPECT_EQ(Text(d, "Last_Name"), "Smith");
@@ -356,7 +356,7 @@ TEST_F(PhoneDialogTest, F8Saves) {
     EXPECT_EQ(r.First_Name, "John");
 }
 
-TEST_F(PhoneDialogTest, AnEditedGlobalLabelIsSavedOnlyWhenConfirmed) {
+TEST_F(PhoneEntryDialogTest, AnEditedGlobalLabelIsSavedOnlyWhenConfirmed) {
     Store(Entry("Smith, John"));
     host.QueueAnswer(Answer::No);
     host.QueueAnswer(Answer::Yes);
@@ -381,7 +381,7 @@ TEST_F(PhoneDialogTest, AnEditedGlobalLabelIsSavedOnlyWhenConfirmed) {
     });
 }
 
-TEST_F(PhoneDialogTest, CaptionsFollowTheAddressFormatAndTheBooksCategories) {
+TEST_F(PhoneEntryDialogTest, CaptionsFollowTheAddressFormatAndTheBooksCategories) {
     context.addressFormat = 1;
     QStringList names(kCategoryNameCount, QString());
     names[0] = "Family";
@@ -418,7 +418,7 @@ TEST_F(PhoneDialogTest, CaptionsFollowTheAddressFormatAndTheBooksCategories) {
     });
 }
 
-TEST_F(PhoneDialogTest, CopiesEitherAddressToTheClipboard) {
+TEST_F(PhoneEntryDialogTest, CopiesEitherAddressToTheClipboard) {
     PhoneRecord stored = Entry("Smith, John");
     stored.Secondary_Address1 = "PO Box 9";
     stored.Secondary_City = "Shelbyville";
@@ -438,7 +438,7 @@ TEST_F(PhoneDialogTest, CopiesEitherAddressToTheClipboard) {
     EXPECT_TRUE(secondary.contains("PO Box 9"));
 }
 
-TEST_F(PhoneDialogTest, NotesComeBackFromTheNotesEditor) {
+TEST_F(PhoneEntryDialogTest, NotesComeBackFromTheNotesEditor) {
     Store(Entry("Smith, John"));
     Edit("Smith, John", [&](PhoneEntryDialog& d) {
         host.QueueDialog([](QObject& editor) {
@@ -459,7 +459,7 @@ TEST_F(PhoneDialogTest, NotesComeBackFromTheNotesEditor) {
     EXPECT_EQ(r.Notes, "call after five");
 }
 
-TEST_F(PhoneDialogTest, LinkedTabsListItemsAndOpenThemThroughTheScheduleDialogs) {
+TEST_F(PhoneEntryDialogTest, LinkedTabsListItemsAndOpenThemThroughTheScheduleDialogs) {
     Store(Entry("Smith, John"));
     const QString todo = StoreToDo("Call John", "Smith, John");
     const QString appt = StoreAppt("Contract review", "Smith, John");
@@ -498,7 +498,7 @@ TEST_F(PhoneDialogTest, LinkedTabsListItemsAndOpenThemThroughTheScheduleDialogs)
     EXPECT_EQ(reloads, 1);
 }
 
-TEST_F(PhoneDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
+TEST_F(PhoneEntryDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
     Store(Entry("Smith, John"));
     const QString file = dir.file("contract.txt");
     test::WriteAll(file, "terms");
@@ -564,7 +564,7 @@ TEST_F(PhoneDialogTest, AttachedFilesAreSavedListedOpenedAndDeleted) {
             {ask, ask, "You are about to Delete the Document Record for ... \n\nContract 1996"}));
 }
 
-TEST_F(PhoneDialogTest, TheWildcardEntryListsEveryDocumentButSavesNone) {
+TEST_F(PhoneEntryDialogTest, TheWildcardEntryListsEveryDocumentButSavesNone) {
     Store(Entry("*"));
     {
         DocumentFile docs(files);
@@ -589,7 +589,7 @@ TEST_F(PhoneDialogTest, TheWildcardEntryListsEveryDocumentButSavesNone) {
               QStringList{"Sorry, you cannot create new entries using the 'WildCard'[*] key"});
 }
 
-TEST_F(PhoneDialogTest, FindDataFileFillsTheFileAndDescription) {
+TEST_F(PhoneEntryDialogTest, FindDataFileFillsTheFileAndDescription) {
     Store(Entry("Smith, John"));
     const QString file = dir.file("budget.txt");
     test::WriteAll(file, "numbers");
@@ -615,7 +615,7 @@ TEST_F(PhoneDialogTest, FindDataFileFillsTheFileAndDescription) {
     }
 }
 
-TEST_F(PhoneDialogTest, NothingIsClippedAtTheDefaultFont) {
+TEST_F(PhoneEntryDialogTest, NothingIsClippedAtTheDefaultFont) {
     Store(Entry("Smith, John"));
     PhoneEntryDialog dialog(context, list, kPhoneOriginMain);
     dialog.Prepare();

@@ -29,7 +29,7 @@ namespace {
 using namespace test;  // the widget actions
 namespace code = isam::code;
 
-class EntryTest : public test::ScheduleDialogTest {
+class AppointmentDialogTest : public test::ScheduleDialogTest {
   protected:
     ApptRecord Preset(const QString& start = "09:00 AM", const QString& end = "10:00 AM") {
         ApptRecord r;
@@ -62,12 +62,12 @@ class EntryTest : public test::ScheduleDialogTest {
     }
 };
 
-TEST_F(EntryTest, HooksAreInstalled) {
+TEST_F(AppointmentDialogTest, HooksAreInstalled) {
     EXPECT_TRUE(dialogs.HasAppointmentDialog());
     EXPECT_TRUE(dialogs.HasToDoDialog());
 }
 
-TEST_F(EntryTest, SavesANewAppointmentWithEveryField) {
+TEST_F(AppointmentDialogTest, SavesANewAppointmentWithEveryField) {
     WriteCategoryNames(files.place.dataDir, [] {
         QStringList names;
         for (int i = 1; i <= kCategoryNameCount; ++i) names << QString("Name%1").arg(i);
@@ -116,7 +116,7 @@ TEST_F(EntryTest, SavesANewAppointmentWithEveryField) {
     EXPECT_EQ(refills, 1);
 }
 
-TEST_F(EntryTest, RefusesWhatCannotBeSaved) {
+TEST_F(AppointmentDialogTest, RefusesWhatCannotBeSaved) {
     Store("Meeting", "09:00 AM", selected);
     struct Case {
         const char* name;
@@ -145,7 +145,7 @@ TEST_F(EntryTest, RefusesWhatCannotBeSaved) {
     EXPECT_EQ(refills, 0);
 }
 
-TEST_F(EntryTest, LeavingATimeTextChecksItAndMovesTheBars) {
+TEST_F(AppointmentDialogTest, LeavingATimeTextChecksItAndMovesTheBars) {
     AppointmentDialog dialog(context);
     dialog.NewItem(Preset());
     Type(dialog, "StartTime", "nine o'clock");
@@ -157,7 +157,7 @@ TEST_F(EntryTest, LeavingATimeTextChecksItAndMovesTheBars) {
     EXPECT_EQ(Find<QLineEdit>(dialog, "EndTime")->text(), "03:30 PM");
 }
 
-TEST_F(EntryTest, StartAndEndPullEachOtherAlong) {
+TEST_F(AppointmentDialogTest, StartAndEndPullEachOtherAlong) {
     struct Case {
         const char* name;
         const char* bar;
@@ -188,7 +188,7 @@ TEST_F(EntryTest, StartAndEndPullEachOtherAlong) {
     }
 }
 
-TEST_F(EntryTest, ArrowKeysAndTheWholeDayButtonSetTheTimes) {
+TEST_F(AppointmentDialogTest, ArrowKeysAndTheWholeDayButtonSetTheTimes) {
     AppointmentDialog dialog(context);
     dialog.NewItem(Preset("09:00 AM", "10:00 AM"));
     auto press = [&](const QString& name, Qt::Key key) {
@@ -208,7 +208,7 @@ TEST_F(EntryTest, ArrowKeysAndTheWholeDayButtonSetTheTimes) {
     EXPECT_TRUE(dialog.Changed());
 }
 
-TEST_F(EntryTest, TwentyFourHourTimes) {
+TEST_F(AppointmentDialogTest, TwentyFourHourTimes) {
     context.timeStyle = 1;
     const int finished = NewAppt(Preset("14:15:00", "15:15:00"), [&](QDialog& d) {
         EXPECT_EQ(Find<QLineEdit>(d, "StartTime")->text(), "14:15:00");
@@ -222,7 +222,7 @@ TEST_F(EntryTest, TwentyFourHourTimes) {
     EXPECT_EQ(r.End_Time, "15:15:00");
 }
 
-TEST_F(EntryTest, UpdatingMovesTheStoredRecord) {
+TEST_F(AppointmentDialogTest, UpdatingMovesTheStoredRecord) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     const int finished = EditAppt(key, [&](QDialog& d) {
         EXPECT_EQ(Find<QPushButton>(d, "OK")->text(), "Update");
@@ -244,7 +244,7 @@ TEST_F(EntryTest, UpdatingMovesTheStoredRecord) {
     EXPECT_EQ(RecordCount(files.appt), 1);
 }
 
-TEST_F(EntryTest, AnUntouchedStoredItemIsSavedWithoutTheSlotTest) {
+TEST_F(AppointmentDialogTest, AnUntouchedStoredItemIsSavedWithoutTheSlotTest) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     const int finished = EditAppt(key, [&](QDialog& d) {
         Type(d, "Description", "Board meeting");
@@ -258,7 +258,7 @@ TEST_F(EntryTest, AnUntouchedStoredItemIsSavedWithoutTheSlotTest) {
     EXPECT_EQ(RecordCount(files.appt), 1);
 }
 
-TEST_F(EntryTest, MovingOntoATakenSlotKeepsBothRecords) {
+TEST_F(AppointmentDialogTest, MovingOntoATakenSlotKeepsBothRecords) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     const QString other = Store("Lunch", "12:00 PM", selected);
     const int finished = EditAppt(key, [&](QDialog& d) {
@@ -275,7 +275,7 @@ TEST_F(EntryTest, MovingOntoATakenSlotKeepsBothRecords) {
     EXPECT_EQ(r.Description, "Lunch");
 }
 
-TEST_F(EntryTest, AFailedRewritePutsTheOldRecordBack) {
+TEST_F(AppointmentDialogTest, AFailedRewritePutsTheOldRecordBack) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     ApptRecord old;
     ASSERT_TRUE(Read(key, old));
@@ -291,7 +291,7 @@ TEST_F(EntryTest, AFailedRewritePutsTheOldRecordBack) {
     EXPECT_EQ(RecordCount(files.appt), 1);
 }
 
-TEST_F(EntryTest, EveryNDaysAsksForTheCount) {
+TEST_F(AppointmentDialogTest, EveryNDaysAsksForTheCount) {
     struct Case {
         const char* name;
         std::optional<QString> answer;
@@ -330,7 +330,7 @@ TEST_F(EntryTest, EveryNDaysAsksForTheCount) {
     }
 }
 
-TEST_F(EntryTest, BirthdatePresetsTwentyYears) {
+TEST_F(AppointmentDialogTest, BirthdatePresetsTwentyYears) {
     const int finished = NewAppt(Preset(), [&](QDialog& d) {
         Type(d, "Description", "Birthday");
         Choose(d, "RepeatList", Repeat::Anniversary);
@@ -342,7 +342,7 @@ TEST_F(EntryTest, BirthdatePresetsTwentyYears) {
     EXPECT_TRUE(Exists(KeyAt(QDate(2016, 1, 5), 9)));
 }
 
-TEST_F(EntryTest, AReopenedOccurrenceShowsNoRepeat) {
+TEST_F(AppointmentDialogTest, AReopenedOccurrenceShowsNoRepeat) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     EditAppt(key, [&](QDialog& d) {
         EXPECT_EQ(Find<QComboBox>(d, "RepeatList")->currentText(), "No Repeat");
@@ -352,7 +352,7 @@ TEST_F(EntryTest, AReopenedOccurrenceShowsNoRepeat) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
-TEST_F(EntryTest, DayTitles) {
+TEST_F(AppointmentDialogTest, DayTitles) {
     ApptRecord preset = Preset("12:00 AM", "12:00 AM");
     preset.Type = ApptType::DayTitle;
     preset.Color = "red";
@@ -388,7 +388,7 @@ TEST_F(EntryTest, DayTitles) {
     EXPECT_EQ(r.Description, "Holiday");
 }
 
-TEST_F(EntryTest, ColourNamesTheButtonsDoNotOfferAreKept) {
+TEST_F(AppointmentDialogTest, ColourNamesTheButtonsDoNotOfferAreKept) {
     ApptRecord preset = Preset();
     preset.Color = "phone";
     NewAppt(preset, [&](QDialog& d) {
@@ -400,7 +400,7 @@ TEST_F(EntryTest, ColourNamesTheButtonsDoNotOfferAreKept) {
     EXPECT_EQ(r.Color, "phone");
 }
 
-TEST_F(EntryTest, DeletingOneOccurrenceAsksFirst) {
+TEST_F(AppointmentDialogTest, DeletingOneOccurrenceAsksFirst) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     host.QueueAnswer(Answer::No);
     int finished = EditAppt(key, [&](QDialog& d) { Click(d, "Delete"); });
@@ -420,7 +420,7 @@ TEST_F(EntryTest, DeletingOneOccurrenceAsksFirst) {
     EXPECT_EQ(refills, 1);
 }
 
-TEST_F(EntryTest, GroupDeleteAsksTheGroupQuestion) {
+TEST_F(AppointmentDialogTest, GroupDeleteAsksTheGroupQuestion) {
     QStringList keys;
     for (int week = 0; week < 3; ++week)
         keys << Store("Staff", "08:00 AM", selected.addDays(7 * week));
@@ -447,7 +447,7 @@ TEST_F(EntryTest, GroupDeleteAsksTheGroupQuestion) {
     EXPECT_TRUE(Exists(lone));
 }
 
-TEST_F(EntryTest, GroupDeleteKeepsAnAppointmentThatHeldASlotOfTheSeries) {
+TEST_F(AppointmentDialogTest, GroupDeleteKeepsAnAppointmentThatHeldASlotOfTheSeries) {
     const QString dentist = Store("Dentist", "09:15 AM", QDate(2027, 1, 6));
     selected = QDate(2026, 12, 23);
     const int added = NewAppt(Preset("09:15 AM", "09:45 AM"), [&](QDialog& d) {
@@ -477,7 +477,7 @@ TEST_F(EntryTest, GroupDeleteKeepsAnAppointmentThatHeldASlotOfTheSeries) {
     EXPECT_EQ(r.Description, "Dentist");
 }
 
-TEST_F(EntryTest, CancelAsksAboutUnsavedChanges) {
+TEST_F(AppointmentDialogTest, CancelAsksAboutUnsavedChanges) {
     // Nothing typed: no question.
     EXPECT_EQ(NewAppt(Preset(), [&](QDialog& d) { Click(d, "Cancel"); }), QDialog::Rejected);
     EXPECT_TRUE(host.MessageTexts().isEmpty());
@@ -503,7 +503,7 @@ TEST_F(EntryTest, CancelAsksAboutUnsavedChanges) {
     EXPECT_TRUE(Exists(KeyAt(selected, 9)));
 }
 
-TEST_F(EntryTest, NotesEditorSetsTheNotesAndTheButtonColour) {
+TEST_F(AppointmentDialogTest, NotesEditorSetsTheNotesAndTheButtonColour) {
     NewAppt(Preset(), [&](QDialog& d) {
         Type(d, "Description", "Dentist");
         host.QueueDialog([](QObject& editor) {
@@ -523,7 +523,7 @@ TEST_F(EntryTest, NotesEditorSetsTheNotesAndTheButtonColour) {
     EXPECT_EQ(r.Notes, "Fillings");
 }
 
-TEST_F(EntryTest, ChoosingADateWithThePicker) {
+TEST_F(AppointmentDialogTest, ChoosingADateWithThePicker) {
     const QString key = Store("Meeting", "09:00 AM", selected);
     Store("Busy", "09:00 AM", QDate(1996, 1, 9));
     const int finished = EditAppt(key, [&](QDialog& d) {
@@ -542,13 +542,13 @@ TEST_F(EntryTest, ChoosingADateWithThePicker) {
     EXPECT_TRUE(Exists(key));
 }
 
-TEST_F(EntryTest, UnknownKeyOpensNothing) {
+TEST_F(AppointmentDialogTest, UnknownKeyOpensNothing) {
     dialogs.editAppointment("35069.99999");
     EXPECT_EQ(host.MessageTexts(), QStringList{kApptMissingText});
     EXPECT_TRUE(host.ShownDialogs().isEmpty());
 }
 
-TEST_F(EntryTest, LinkListReadsTheChosenBook) {
+TEST_F(AppointmentDialogTest, LinkListReadsTheChosenBook) {
     PhoneRecord p;
     for (const char* name : {"Baker, Ann", "Adams, Tom"}) {
         p.Name_as_Listed = name;
@@ -596,7 +596,7 @@ TEST_F(EntryTest, LinkListReadsTheChosenBook) {
     EXPECT_TRUE(GetPhone("Adams, Tom", back));
 }
 
-TEST_F(EntryTest, LeadTimesOfferedAndKept) {
+TEST_F(AppointmentDialogTest, LeadTimesOfferedAndKept) {
     AppointmentDialog dialog(context);
     ApptRecord preset = Preset();
     preset.Lead_Time = "00:07";
@@ -611,7 +611,7 @@ TEST_F(EntryTest, LeadTimesOfferedAndKept) {
     EXPECT_EQ(LeadTimes().last(), "05:00");
 }
 
-TEST_F(EntryTest, NothingIsClippedAtTheDefaultFont) {
+TEST_F(AppointmentDialogTest, NothingIsClippedAtTheDefaultFont) {
     AppointmentDialog dialog(context);
     dialog.NewItem(Preset());
     ExpectNothingClipped(dialog);

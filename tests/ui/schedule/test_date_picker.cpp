@@ -80,7 +80,7 @@ TEST(PickerMonthTest, MovingMonthsWrapsYearsKeepsTheDayInsideAndStopsAtTheLimits
 
 using test::SendMouse;
 
-class FrmCalendarTest : public ::testing::Test {
+class DatePickerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -100,7 +100,7 @@ class FrmCalendarTest : public ::testing::Test {
     ScriptedHost host;
 };
 
-TEST_F(FrmCalendarTest, AClickedDayIsReturned) {
+TEST_F(DatePickerTest, AClickedDayIsReturned) {
     QString caption;
     host.QueueDialog([&](QObject& dialog) {
         caption = Caption(dialog);
@@ -111,7 +111,7 @@ TEST_F(FrmCalendarTest, AClickedDayIsReturned) {
     EXPECT_EQ(host.ShownDialogs(), QStringList{"frmCalendar"});
 }
 
-TEST_F(FrmCalendarTest, EscapeOrAClickBesideTheDaysReturnsNothing) {
+TEST_F(DatePickerTest, EscapeOrAClickBesideTheDaysReturnsNothing) {
     host.QueueDialog([&](QObject& dialog) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&dialog, &escape);
@@ -133,7 +133,7 @@ TEST_F(FrmCalendarTest, EscapeOrAClickBesideTheDaysReturnsNothing) {
     EXPECT_TRUE(stillOpen);
 }
 
-TEST_F(FrmCalendarTest, DraggingMovesTheSelectionAndReleasePicksIt) {
+TEST_F(DatePickerTest, DraggingMovesTheSelectionAndReleasePicksIt) {
     int selectedWhileHeld = 0;
     host.QueueDialog([&](QObject& dialog) {
         auto& picker = static_cast<DatePicker&>(dialog);
@@ -149,7 +149,7 @@ TEST_F(FrmCalendarTest, DraggingMovesTheSelectionAndReleasePicksIt) {
     EXPECT_EQ(selectedWhileHeld, 10);
 }
 
-TEST_F(FrmCalendarTest, SpinButtonsMoveTheMonthAcrossTheYear) {
+TEST_F(DatePickerTest, SpinButtonsMoveTheMonthAcrossTheYear) {
     QStringList captions;
     host.QueueDialog([&](QObject& dialog) {
         auto* forward = dialog.findChild<QToolButton*>("SpinForward");
@@ -168,7 +168,7 @@ TEST_F(FrmCalendarTest, SpinButtonsMoveTheMonthAcrossTheYear) {
     EXPECT_EQ(captions, (QStringList{"January 2000", "February 2000", "November 1999"}));
 }
 
-TEST_F(FrmCalendarTest, ATextBoxGetsThePickedDateAndKeepsItsTextOnEscape) {
+TEST_F(DatePickerTest, ATextBoxGetsThePickedDateAndKeepsItsTextOnEscape) {
     QWidget window;
     QLineEdit box(&window);
     window.show();
@@ -203,7 +203,7 @@ TEST_F(FrmCalendarTest, ATextBoxGetsThePickedDateAndKeepsItsTextOnEscape) {
     EXPECT_EQ(combo.currentText(), "December 01, 1999");
 }
 
-TEST_F(FrmCalendarTest, TodayAndTheSelectionAreKeptWhileTheMonthChanges) {
+TEST_F(DatePickerTest, TodayAndTheSelectionAreKeptWhileTheMonthChanges) {
     DatePicker picker(QDate(1996, 1, 31), QDate(1996, 3, 14));
     EXPECT_EQ(picker.Shown().Date(), QDate(1996, 1, 31));
     picker.MoveMonth(1);
@@ -217,7 +217,7 @@ TEST_F(FrmCalendarTest, TodayAndTheSelectionAreKeptWhileTheMonthChanges) {
     EXPECT_EQ(onToday.Shown().Date(), QDate(1996, 3, 14));
 }
 
-TEST_F(FrmCalendarTest, OpensDirectlyBelowTheBox) {
+TEST_F(DatePickerTest, OpensDirectlyBelowTheBox) {
     QWidget window;
     window.setGeometry(40, 40, 300, 200);
     QLineEdit box(&window);

@@ -62,7 +62,7 @@ void Select(QObject& dialog, const QList<int>& rows) {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-class FileOpenTest : public test::CalendarSetTest {
+class CalendarSetDialogTest : public test::CalendarSetTest {
   protected:
     void SetUp() override {
         nodeDir = NormalizeDir(dir.path() + "/node");
@@ -98,7 +98,7 @@ class FileOpenTest : public test::CalendarSetTest {
     QStringList nodeLines;
 };
 
-TEST_F(FileOpenTest, ListsTheNodeSetsOrTheFilterListAsTheSettingSays) {
+TEST_F(CalendarSetDialogTest, ListsTheNodeSetsOrTheFilterListAsTheSettingSays) {
     const QStringList filtered = {"Carol\t/elsewhere/carol/"};
     ASSERT_TRUE(WriteFilterList(files.place.configDir, filtered));
 
@@ -128,7 +128,7 @@ TEST_F(FileOpenTest, ListsTheNodeSetsOrTheFilterListAsTheSettingSays) {
     EXPECT_TRUE(again->Lines().isEmpty());
 }
 
-TEST_F(FileOpenTest, SelectionIsSavedAsTheWholeFilterList) {
+TEST_F(CalendarSetDialogTest, SelectionIsSavedAsTheWholeFilterList) {
     ASSERT_TRUE(WriteFilterList(files.place.configDir, {"Old\t/old/", "Older\t/older/"}));
     auto dialog = Dialog(CalendarSetDialog::Role::Local);
     Select(*dialog, {1});
@@ -140,7 +140,7 @@ TEST_F(FileOpenTest, SelectionIsSavedAsTheWholeFilterList) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
-TEST_F(FileOpenTest, LocalRoleOpensExactlyOneSelectedSet) {
+TEST_F(CalendarSetDialogTest, LocalRoleOpensExactlyOneSelectedSet) {
     const struct {
         const char* name;
         QList<int> rows;
@@ -170,7 +170,7 @@ TEST_F(FileOpenTest, LocalRoleOpensExactlyOneSelectedSet) {
     EXPECT_EQ(main.polls, 0);
 }
 
-TEST_F(FileOpenTest, DoubleClickOpensTheLine) {
+TEST_F(CalendarSetDialogTest, DoubleClickOpensTheLine) {
     auto dialog = Dialog(CalendarSetDialog::Role::Local);
     host.QueueDialog([&](QObject& d) {
         QListView* list = List(d);
@@ -184,7 +184,7 @@ TEST_F(FileOpenTest, DoubleClickOpensTheLine) {
     EXPECT_EQ(main.switched, QStringList{nodeDir + "bob/"});
 }
 
-TEST_F(FileOpenTest, NetworkRoleStartsOneProgramPerSelectedLine) {
+TEST_F(CalendarSetDialogTest, NetworkRoleStartsOneProgramPerSelectedLine) {
     auto dialog = Dialog(CalendarSetDialog::Role::Network);
     host.QueueDialog([&](QObject& d) {
         Select(d, {0, 1});
@@ -202,7 +202,7 @@ TEST_F(FileOpenTest, NetworkRoleStartsOneProgramPerSelectedLine) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
-TEST_F(FileOpenTest, ProgramThatCannotStartIsReported) {
+TEST_F(CalendarSetDialogTest, ProgramThatCannotStartIsReported) {
     host.SetStartProgramResult(false);
     auto dialog = Dialog(CalendarSetDialog::Role::Network);
     host.QueueDialog([&](QObject& d) {
@@ -215,7 +215,7 @@ TEST_F(FileOpenTest, ProgramThatCannotStartIsReported) {
     EXPECT_TRUE(host.MessageTexts()[0].contains(nodeDir + "bob/"));
 }
 
-TEST_F(FileOpenTest, BrowseOpensTheChosenDirectoryThenPolls) {
+TEST_F(CalendarSetDialogTest, BrowseOpensTheChosenDirectoryThenPolls) {
     auto dialog = Dialog(CalendarSetDialog::Role::Local);
     QStringList asked;
     QString answer;
@@ -245,7 +245,7 @@ TEST_F(FileOpenTest, BrowseOpensTheChosenDirectoryThenPolls) {
     EXPECT_EQ(main.polls, 1);
 }
 
-TEST_F(FileOpenTest, NewSetNameIsAskedUntilItIsAcceptable) {
+TEST_F(CalendarSetDialogTest, NewSetNameIsAskedUntilItIsAcceptable) {
     ASSERT_EQ(::chmod(QFile::encodeName(nodeDir).constData(), 0755), 0);
     const mode_t oldMask = ::umask(022);
     auto dialog = Dialog(CalendarSetDialog::Role::Local);
@@ -285,7 +285,7 @@ TEST_F(FileOpenTest, NewSetNameIsAskedUntilItIsAcceptable) {
     }
 }
 
-TEST_F(FileOpenTest, EmptyNameCancelsTheNewSet) {
+TEST_F(CalendarSetDialogTest, EmptyNameCancelsTheNewSet) {
     for (const std::optional<QString>& answer :
          {std::optional<QString>(""), std::optional<QString>()}) {
         auto dialog = Dialog(CalendarSetDialog::Role::Local);
@@ -304,7 +304,7 @@ TEST_F(FileOpenTest, EmptyNameCancelsTheNewSet) {
               QStringList({"ann", "bob"}));
 }
 
-TEST_F(FileOpenTest, NewSetThatCannotBeMadeIsNeverReportedAsCreated) {
+TEST_F(CalendarSetDialogTest, NewSetThatCannotBeMadeIsNeverReportedAsCreated) {
     // A file where the directory should be: the directory cannot be made.
     test::WriteAll(nodeDir + "BLOCKED", "x");
     auto dialog = Dialog(CalendarSetDialog::Role::Local);
@@ -330,7 +330,7 @@ TEST_F(FileOpenTest, NewSetThatCannotBeMadeIsNeverReportedAsCreated) {
     EXPECT_EQ(main.polls, 0);
 }
 
-TEST_F(FileOpenTest, CloseDoesNothing) {
+TEST_F(CalendarSetDialogTest, CloseDoesNothing) {
     auto dialog = Dialog(CalendarSetDialog::Role::Network);
     host.QueueDialog([&](QObject& d) {
         Select(d, {0});

@@ -28,7 +28,7 @@ using test::Find;
 using test::PressKey;
 using test::TypeKeys;
 
-class SetupTest : public test::CalendarSetTest {
+class PreferencesDialogTest : public test::CalendarSetTest {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFileSets()); }
 
@@ -55,7 +55,7 @@ class SetupTest : public test::CalendarSetTest {
     QStringList owners;
 };
 
-TEST_F(SetupTest, OpensOnTheMainTabWithEveryControlLoaded) {
+TEST_F(PreferencesDialogTest, OpensOnTheMainTabWithEveryControlLoaded) {
     const std::pair<SettingKey, QString> stored[] = {
         {Setting::Alarms, "False"},    {Setting::EarlyRing, "00:30"}, {Setting::Clock, "1"},
         {Setting::TimeStyle, "1"},     {Setting::DayStart, "495"},    {Setting::Format, "1"},
@@ -118,7 +118,7 @@ TEST_F(SetupTest, OpensOnTheMainTabWithEveryControlLoaded) {
     EXPECT_EQ(host.Pointers(), (QList<Pointer>{Pointer::Hourglass, Pointer::Default}));
 }
 
-TEST_F(SetupTest, OkWritesEveryControlToItsSetting) {
+TEST_F(PreferencesDialogTest, OkWritesEveryControlToItsSetting) {
     struct Case {
         const char* what;
         std::function<void(QDialog&)> act;
@@ -183,7 +183,7 @@ TEST_F(SetupTest, OkWritesEveryControlToItsSetting) {
     EXPECT_TRUE(host.Messages().isEmpty()) << host.MessageTexts().join("|").toStdString();
 }
 
-TEST_F(SetupTest, BackupSetToAutoIsKeptOutOfReach) {
+TEST_F(PreferencesDialogTest, BackupSetToAutoIsKeptOutOfReach) {
     WriteSetting(files.place, Setting::AutoBack, "Auto");
     Run([](QDialog& d) {
         auto* box = Find<QCheckBox>(d, "AutoBack");
@@ -194,7 +194,7 @@ TEST_F(SetupTest, BackupSetToAutoIsKeptOutOfReach) {
     EXPECT_EQ(Setting(Setting::AutoBack), "Auto");
 }
 
-TEST_F(SetupTest, BlankNameKeepsTheWindowOpenUntilOneIsGiven) {
+TEST_F(PreferencesDialogTest, BlankNameKeepsTheWindowOpenUntilOneIsGiven) {
     Run([&](QDialog& d) {
         Find<QLineEdit>(d, "AreaCode")->setText("416");
         Find<QLineEdit>(d, "SetName")->setText("   ");
@@ -216,7 +216,7 @@ TEST_F(SetupTest, BlankNameKeepsTheWindowOpenUntilOneIsGiven) {
     EXPECT_EQ(ReadCategoryList(files.place.dataDir)[18], "Urgent");
 }
 
-TEST_F(SetupTest, CancelWritesNothing) {
+TEST_F(PreferencesDialogTest, CancelWritesNothing) {
     Run([](QDialog& d) {
         Find<QLineEdit>(d, "AreaCode")->setText("416");
         Find<QLineEdit>(d, "SetName")->setText("Other");
@@ -229,7 +229,7 @@ TEST_F(SetupTest, CancelWritesNothing) {
     EXPECT_TRUE(owners.isEmpty());
 }
 
-TEST_F(SetupTest, DigitBoxesRefuseOtherKeys) {
+TEST_F(PreferencesDialogTest, DigitBoxesRefuseOtherKeys) {
     oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
     for (const char* name : {"Rollover", "NetRefresh"}) {
         auto* box = Find<QLineEdit>(setup, name);
@@ -241,7 +241,7 @@ TEST_F(SetupTest, DigitBoxesRefuseOtherKeys) {
     }
 }
 
-TEST_F(SetupTest, TypingInTheLeadTimeListPointsToTheList) {
+TEST_F(PreferencesDialogTest, TypingInTheLeadTimeListPointsToTheList) {
     oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
     auto* list = Find<QComboBox>(setup, "EarlyRing");
     TypeKeys(list, "0");
@@ -250,7 +250,7 @@ TEST_F(SetupTest, TypingInTheLeadTimeListPointsToTheList) {
     EXPECT_EQ(list->count(), 12);
 }
 
-TEST_F(SetupTest, LeavingTheModemBoxWithAtDropsOnlyTheAt) {
+TEST_F(PreferencesDialogTest, LeavingTheModemBoxWithAtDropsOnlyTheAt) {
     oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
     auto* box = Find<QLineEdit>(setup, "ModemInit");
     for (const QString& text : {QString("&F S7=60"), QString("ATZ")}) {
@@ -263,7 +263,7 @@ TEST_F(SetupTest, LeavingTheModemBoxWithAtDropsOnlyTheAt) {
     EXPECT_EQ(box->text(), "Z");
 }
 
-TEST_F(SetupTest, PasswordsTabIsEmptyInTheReadOnlyModes) {
+TEST_F(PreferencesDialogTest, PasswordsTabIsEmptyInTheReadOnlyModes) {
     for (const int mode : {isam::Read_Only_Exclusive, isam::Read_Only_Shared,
                            isam::Read_Write_Exclusive, isam::Read_Write_Shared}) {
         files.dbMode = mode;
@@ -273,7 +273,7 @@ TEST_F(SetupTest, PasswordsTabIsEmptyInTheReadOnlyModes) {
     }
 }
 
-TEST_F(SetupTest, PasswordsAreTypedInCapitalsAndPlaceholdersKeepTheNotes) {
+TEST_F(PreferencesDialogTest, PasswordsAreTypedInCapitalsAndPlaceholdersKeepTheNotes) {
     const QString readHash = ProtectPassword("READER");
     EXPECT_EQ(engine->VMXWriteNote(files.appt, kWritePasswordNote, ProtectPassword("QUILL")),
               isam::code::Ok);
@@ -308,7 +308,7 @@ TEST_F(SetupTest, PasswordsAreTypedInCapitalsAndPlaceholdersKeepTheNotes) {
     EXPECT_EQ(Note(kReadPasswordNote), "");
 }
 
-TEST_F(SetupTest, ChosenSoundIsWrittenAtOnceAndPlayedEvenOnCancel) {
+TEST_F(PreferencesDialogTest, ChosenSoundIsWrittenAtOnceAndPlayedEvenOnCancel) {
     test::WriteAll(files.place.dataDir + "ring.wav", "RIFF");
     QString title;
     host.QueueDialog([](QObject& d) {
@@ -332,7 +332,7 @@ TEST_F(SetupTest, ChosenSoundIsWrittenAtOnceAndPlayedEvenOnCancel) {
     EXPECT_TRUE(owners.isEmpty());
 }
 
-TEST_F(SetupTest, WordProcessorIsFoundWithTheFileDialog) {
+TEST_F(PreferencesDialogTest, WordProcessorIsFoundWithTheFileDialog) {
     QString title;
     Run([&](QDialog& d) {
         host.QueueDialog([&](QObject& fd) {
@@ -349,7 +349,7 @@ TEST_F(SetupTest, WordProcessorIsFoundWithTheFileDialog) {
     EXPECT_EQ(Setting(Setting::Viewer), files.place.dataDir + "writer");
 }
 
-TEST_F(SetupTest, DayStartLabelFollowsTheBarAndTheTimeStyle) {
+TEST_F(PreferencesDialogTest, DayStartLabelFollowsTheBarAndTheTimeStyle) {
     oravel::PreferencesDialog setup(state, files.place.dataDir, Link());
     auto* label = Find<QLabel>(setup, "DayStartLabel");
     EXPECT_EQ(label->text(), "06:00 AM");

@@ -19,7 +19,7 @@ namespace {
 
 const QDate kDay(1996, 1, 5);
 
-class AlertTest : public test::CalendarSetTest {
+class AlarmWindowTest : public test::CalendarSetTest {
   protected:
     void SetUp() override {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -43,7 +43,7 @@ class AlertTest : public test::CalendarSetTest {
 };
 
 // The alert shows its times in the clock's current style, whichever style stored them.
-TEST(AlertTextTest, TimesFollowTheClockStyle) {
+TEST(AlarmWindowTextTest, TimesFollowTheClockStyle) {
     SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         const char* start;
@@ -68,7 +68,7 @@ TEST(AlertTextTest, TimesFollowTheClockStyle) {
     }
 }
 
-TEST_F(AlertTest, ShowsTheAlarmCentredAndOnTop) {
+TEST_F(AlarmWindowTest, ShowsTheAlarmCentredAndOnTop) {
     AlarmWindow alert(files);
     alert.SetMessage(AlertText(kDay, original, 0));
     alert.SetTag(key);
@@ -90,7 +90,7 @@ TEST_F(AlertTest, ShowsTheAlarmCentredAndOnTop) {
     alert.close();
 }
 
-TEST_F(AlertTest, ButtonsCloseAndSnoozeMovesTheAlarm) {
+TEST_F(AlarmWindowTest, ButtonsCloseAndSnoozeMovesTheAlarm) {
     const QString snoozed = AlarmKeyOfMoment(QDateTime(kDay.addDays(1), QTime(0, 5)));
     struct Case {
         const char* button;

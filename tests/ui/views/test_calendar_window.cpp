@@ -36,7 +36,7 @@ namespace code = isam::code;
 constexpr char kWork[] = "100000000000000000";
 constexpr char kHome[] = "010000000000000000";
 
-class CalTest : public test::CalendarSetTest {
+class CalendarWindowTest : public test::CalendarSetTest {
   protected:
     void SetUp() override {
         SetTextLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -108,7 +108,7 @@ class CalTest : public test::CalendarSetTest {
 
 // --- Reads -------------------------------------------------------------------------------------
 
-TEST_F(CalTest, DayTextsGiveTheTitleThenTimesOfTheDayWithinTheRangeOnly) {
+TEST_F(CalendarWindowTest, DayTextsGiveTheTitleThenTimesOfTheDayWithinTheRangeOnly) {
     FillFebruary();
     QMap<QDate, QString> texts;
     ReadDayTexts(files, QDate(1996, 2, 1), QDate(1996, 2, 29), {}, 0, texts);
@@ -131,7 +131,7 @@ TEST_F(CalTest, DayTextsGiveTheTitleThenTimesOfTheDayWithinTheRangeOnly) {
 
 // A set whose clock setting was changed holds times stored in both styles: the views show each
 // in the current style, the start from its key.
-TEST_F(CalTest, TimesAreShownInTheCurrentClockStyleWhicheverStyleStoredThem) {
+TEST_F(CalendarWindowTest, TimesAreShownInTheCurrentClockStyleWhicheverStyleStoredThem) {
     const QDate day(1996, 2, 14);
     ApptRecord early = Appointment(day, "08:00:00", "Stored 24");
     early.End_Time = "09:30:00";
@@ -169,7 +169,7 @@ TEST_F(CalTest, TimesAreShownInTheCurrentClockStyleWhicheverStyleStoredThem) {
     }
 }
 
-TEST_F(CalTest, YearMarksColourTheDaysAsTheMonthGridDoes) {
+TEST_F(CalendarWindowTest, YearMarksColourTheDaysAsTheMonthGridDoes) {
     PutTitle(QDate(1996, 7, 4), "Fourth", "blue");
     PutAppt(QDate(1996, 7, 4), "09:00 AM", "Parade");
     for (int h = 1; h <= 9; ++h) PutAppt(QDate(1996, 3, 5), QString("0%1:00 AM").arg(h), "Busy");
@@ -188,7 +188,7 @@ TEST_F(CalTest, YearMarksColourTheDaysAsTheMonthGridDoes) {
     EXPECT_TRUE(marks.contains(QDate(1996, 3, 5)));
 }
 
-TEST_F(CalTest, DayViewListingHasTheDaysAppointmentsAndTitleOnly) {
+TEST_F(CalendarWindowTest, DayViewListingHasTheDaysAppointmentsAndTitleOnly) {
     FillFebruary();
     DayViewListing listing;
     ReadDayView(files, QDate(1996, 2, 14), {}, 0, listing);
@@ -213,7 +213,7 @@ TEST_F(CalTest, DayViewListingHasTheDaysAppointmentsAndTitleOnly) {
     EXPECT_TRUE(listing.rows.isEmpty());
 }
 
-TEST_F(CalTest, ReadsCostTheDaysShownNotTheFile) {
+TEST_F(CalendarWindowTest, ReadsCostTheDaysShownNotTheFile) {
     // Three appointments on every day of 1990 through 1999.
     QList<isam::PutItem> items;
     for (QDate d(1990, 1, 1); d.year() < 2000; d = d.addDays(1)) {
@@ -252,7 +252,7 @@ TEST_F(CalTest, ReadsCostTheDaysShownNotTheFile) {
     EXPECT_LE(counting.gets, 9 + 3);
 }
 
-TEST_F(CalTest, MonthLayoutUsesASixthRowOnlyWhenTheMonthNeedsIt) {
+TEST_F(CalendarWindowTest, MonthLayoutUsesASixthRowOnlyWhenTheMonthNeedsIt) {
     struct Case {
         QDate day;
         int offset, rows;
@@ -277,7 +277,7 @@ TEST_F(CalTest, MonthLayoutUsesASixthRowOnlyWhenTheMonthNeedsIt) {
     }
 }
 
-TEST_F(CalTest, PeriodDatesAndFontSizes) {
+TEST_F(CalendarWindowTest, PeriodDatesAndFontSizes) {
     const QDate today(1996, 2, 14), shown(1996, 5, 20);
     EXPECT_EQ(PeriodDate(CalView::Month, -1, shown, today), QDate(1996, 4, 1));
     EXPECT_EQ(PeriodDate(CalView::Month, 1, QDate(1996, 12, 31), today), QDate(1997, 1, 1));
@@ -296,7 +296,7 @@ TEST_F(CalTest, PeriodDatesAndFontSizes) {
 
 // --- The calendar window -----------------------------------------------------------------------
 
-TEST_F(CalTest, MonthViewShowsTheSelectedMonthsDayTexts) {
+TEST_F(CalendarWindowTest, MonthViewShowsTheSelectedMonthsDayTexts) {
     FillFebruary();
     CalendarWindow cal(state);
     cal.resize(700, 500);
@@ -329,7 +329,7 @@ TEST_F(CalTest, MonthViewShowsTheSelectedMonthsDayTexts) {
     EXPECT_EQ(CellOfDay(filtered, 1)->text(), "");
 }
 
-TEST_F(CalTest, PeriodTabsMoveByMonthsAndYears) {
+TEST_F(CalendarWindowTest, PeriodTabsMoveByMonthsAndYears) {
     PutAppt(QDate(1996, 3, 1), "08:00 AM", "March");
     PutAppt(QDate(1997, 2, 3), "08:00 AM", "Next year");
     CalendarWindow cal(state);
@@ -363,7 +363,7 @@ TEST_F(CalTest, PeriodTabsMoveByMonthsAndYears) {
     EXPECT_TRUE(period->isHidden());
 }
 
-TEST_F(CalTest, WeekViewGivesEveryWeekTheWholeHeight) {
+TEST_F(CalendarWindowTest, WeekViewGivesEveryWeekTheWholeHeight) {
     FillFebruary();
     CalendarWindow cal(state);
     cal.resize(700, 500);
@@ -383,7 +383,7 @@ TEST_F(CalTest, WeekViewGivesEveryWeekTheWholeHeight) {
               "Valentine\n09:00 AM Dentist\n10:00 AM Gym\n02:30 PM Flowers");
 }
 
-TEST_F(CalTest, SelectingACellZoomsItAndTheLastOneShrinksBack) {
+TEST_F(CalendarWindowTest, SelectingACellZoomsItAndTheLastOneShrinksBack) {
     CalendarWindow cal(state);
     cal.resize(700, 500);
     cal.show();
@@ -417,7 +417,7 @@ TEST_F(CalTest, SelectingACellZoomsItAndTheLastOneShrinksBack) {
     EXPECT_EQ(cal.ZoomColumn(), lastColumn);
 }
 
-TEST_F(CalTest, TheFontSizePopUpChecksAndStoresTheSize) {
+TEST_F(CalendarWindowTest, TheFontSizePopUpChecksAndStoresTheSize) {
     CalendarWindow cal(state);
     QMenu* menu = cal.FontMenu();
     EXPECT_EQ(menu->objectName(), "mnuFontSize");
@@ -446,7 +446,7 @@ TEST_F(CalTest, TheFontSizePopUpChecksAndStoresTheSize) {
     EXPECT_EQ(again.Table()->font().family(), "Small Fonts");
 }
 
-TEST_F(CalTest, EscapeClosesTheMonthViewButTheYearViewIgnoresKeys) {
+TEST_F(CalendarWindowTest, EscapeClosesTheMonthViewButTheYearViewIgnoresKeys) {
     CalendarWindow cal(state);
     cal.show();
     cal.ShowView(CalView::Year);
@@ -465,7 +465,7 @@ TEST_F(CalTest, EscapeClosesTheMonthViewButTheYearViewIgnoresKeys) {
     EXPECT_FALSE(year.isVisible());
 }
 
-TEST_F(CalTest, OpeningADayShowsTheDayWindowAndRebuildsTheCell) {
+TEST_F(CalendarWindowTest, OpeningADayShowsTheDayWindowAndRebuildsTheCell) {
     int refills = 0;
     QDate shownDay;
     state.schedule.editAppointment = [](const QString&) {};
@@ -496,7 +496,7 @@ TEST_F(CalTest, OpeningADayShowsTheDayWindowAndRebuildsTheCell) {
     EXPECT_EQ(host.ShownDialogs().size(), 1);
 }
 
-TEST_F(CalTest, YearViewOpensTheClickedDayAndBeepsBesideTheDays) {
+TEST_F(CalendarWindowTest, YearViewOpensTheClickedDayAndBeepsBesideTheDays) {
     PutAppt(QDate(1996, 7, 4), "09:00 AM", "Parade");
     CalendarWindow cal(state);
     cal.resize(800, 600);
@@ -525,7 +525,7 @@ TEST_F(CalTest, YearViewOpensTheClickedDayAndBeepsBesideTheDays) {
 
 // --- The day window ----------------------------------------------------------------------------
 
-TEST_F(CalTest, DayWindowShowsTheDayAndDeletesWithoutAsking) {
+TEST_F(CalendarWindowTest, DayWindowShowsTheDayAndDeletesWithoutAsking) {
     FillFebruary();
     DayView view(state, QDate(1996, 2, 14));
     EXPECT_EQ(Find<QLabel>(view, "lblHeading")->text(),
@@ -553,7 +553,7 @@ TEST_F(CalTest, DayWindowShowsTheDayAndDeletesWithoutAsking) {
     EXPECT_EQ(table->currentRow(), 1);
 }
 
-TEST_F(CalTest, DayWindowCommandsOpenTheAppointmentDialog) {
+TEST_F(CalendarWindowTest, DayWindowCommandsOpenTheAppointmentDialog) {
     QStringList edited;
     QList<ApptRecord> presets;
     DayView empty(state, QDate(1996, 2, 20));
@@ -587,7 +587,7 @@ TEST_F(CalTest, DayWindowCommandsOpenTheAppointmentDialog) {
     EXPECT_EQ(edited.last(), appt);
 }
 
-TEST_F(CalTest, ClosingTheDayWindowRefillsTheMainWindow) {
+TEST_F(CalendarWindowTest, ClosingTheDayWindowRefillsTheMainWindow) {
     int refills = 0;
     host.QueueDialog([&](QObject& dialog) {
         auto* close = Find<QPushButton>(dialog, "cmdClose");
@@ -600,7 +600,7 @@ TEST_F(CalTest, ClosingTheDayWindowRefillsTheMainWindow) {
     EXPECT_EQ(host.ShownDialogs(), QStringList{"DayView"});
 }
 
-TEST_F(CalTest, ReadOnlySetsCannotDeleteFromTheDayWindow) {
+TEST_F(CalendarWindowTest, ReadOnlySetsCannotDeleteFromTheDayWindow) {
     const QString key = PutAppt(QDate(1996, 2, 14), "09:00 AM", "Dentist");
     state.readOnly = true;
     DayView view(state, QDate(1996, 2, 14));
