@@ -146,7 +146,7 @@ class RequestEngine : public isam::Engine {
 };
 
 // Gathered writes wait for at most this many lines: a batch put of that many costs little
-// more a record than a longer one.
+// more per record than a longer one, and memory stays bounded whatever --commit-every says.
 inline constexpr int kMostGathered = 1000;
 
 // The item and request of one batch line. False, with the reason in `error`, for a line that
