@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 
 #include "days/recurrence.h"
+#include "phonebook/phone_pane_logic.h"
 #include "requests/request_batch.h"
 #include "store/calendar_sets.h"
 #include "store/main_state.h"
@@ -65,23 +66,6 @@ RequestOutcome SeriesOutcome(const SeriesResult& series, const QString& duplicat
         outcome.accepted = true;
     }
     return outcome;
-}
-
-QString PreferredNumber(const PhoneRecord& r) {
-    switch (r.Dial_Number) {
-        case 2:
-            return r.Home_Phone;
-        case 3:
-            return r.Car_Phone;
-        case 4:
-            return r.Fax_Phone;
-        case 5:
-            return r.Pager_Phone;
-        case 6:
-            return r.Other_Phone;
-        default:
-            return r.Business_Phone;
-    }
 }
 
 // Reads every record of `handle` from its first one (or the one record under `key` when
@@ -303,8 +287,8 @@ RequestOutcome RequestLogic::SearchRecords(const SearchRequest& request) {
         files_, handle, exact, request.text, [&](const QString& key, const isam::Fields& fields) {
             QStringList values;
             bool match = exact;
-            if (appts) {
-                ApptRecord r;
+            // Appointments and to-do items are searched alike, each in its own record type.
+            const auto search = [&](auto r) {
                 FromFields(fields, r);
                 if (!exact) {
                     match = SearchMatches(
@@ -314,18 +298,11 @@ RequestOutcome RequestLogic::SearchRecords(const SearchRequest& request) {
                 if (match) {
                     for (int n : request.returned) values << FieldText(r, n);
                 }
-            } else {
-                TodoRecord r;
-                FromFields(fields, r);
-                if (!exact) {
-                    match = SearchMatches(
-                        request.field == 0 ? JoinedTextFields(r) : FieldText(r, request.field),
-                        request.text);
-                }
-                if (match) {
-                    for (int n : request.returned) values << FieldText(r, n);
-                }
-            }
+            };
+            if (appts)
+                search(ApptRecord());
+            else
+                search(TodoRecord());
             if (!match) return true;
             lastKey = key;
             result_ += SearchResultLine(values);
@@ -389,7 +366,7 @@ RequestOutcome RequestLogic::SearchBook(const SearchRequest& request) {
         if (request.action.isEmpty()) {
             if (hooks_.openListing) hooks_.openListing(first->Name_as_Listed);
         } else {
-            const QString number = PreferredNumber(*first);
+            const QString number = PreferredNumberOf(*first);
             if (!number.trimmed().isEmpty() && hooks_.dial)
                 hooks_.dial(number, first->Name_as_Listed);
         }
