@@ -642,8 +642,13 @@ void PhonePane::SelectListing(int row) {
 // --- Commands ----------------------------------------------------------------------------------
 
 PhoneContext PhonePane::Context() {
-    return PhoneContext{state_.files,    state_.schedule,      state_.selected,
-                        reloadDayLists_, state_.addressFormat, state_.timeStyle};
+    return PhoneContext{state_.files,
+                        state_.schedule,
+                        state_.selected,
+                        reloadDayLists_,
+                        state_.addressFormat,
+                        state_.timeStyle,
+                        [this](const QStringList& names) { emit printProfileRequested(names); }};
 }
 
 void PhonePane::AddListingClicked() {

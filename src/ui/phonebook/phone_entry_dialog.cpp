@@ -224,6 +224,7 @@ void PhoneEntryDialog::BuildUi() {
     dialButton_ = button("Dial", "&Dial");
     // Envelopes, letters, profiles and dialing come with later work.
     for (QPushButton* b : {envelope_, letter_, profile_, dialButton_}) b->setEnabled(false);
+    connect(profile_, &QPushButton::clicked, this, &PhoneEntryDialog::ProfileClicked);
     buttons->addStretch(1);
 
     auto* browse = new QGridLayout;
@@ -545,8 +546,17 @@ void PhoneEntryDialog::Prepare() {
     ReadGlobalLabels();
     ReadCategoryCaptions();
     tabs_->setCurrentIndex(Overview);
-    // Profiles are printed from the main window's entries only (and come with later work).
-    profile_->setEnabled(false);
+    // Profiles are printed from the main window's entries, not from search results.
+    profile_->setEnabled(bool(context_.printProfile) && origin_ != kPhoneOriginSearch);
+}
+
+void PhoneEntryDialog::ProfileClicked() {
+    // The profile prints what is stored, so what is shown must be stored first.
+    if (state_.isNew || changed_) {
+        host_.Message("You must save this record before you can print a profile.");
+        return;
+    }
+    context_.printProfile({state_.storedName});
 }
 
 void PhoneEntryDialog::ApplyAddressFormat() {

@@ -57,6 +57,9 @@ struct PhoneContext {
     // "Time-Style" (1: 24-hour times in the linked appointments).
     int addressFormat = 0;
     int timeStyle = 0;
+    // Prints the telephone profile of the named listings; empty where profiles cannot be
+    // printed (the button stays unavailable).
+    std::function<void(const QStringList& names)> printProfile;
 };
 
 // Where the dialog was opened from.
@@ -128,6 +131,7 @@ class PhoneEntryDialog : public QDialog {
     void DeleteClicked();
     void CancelClicked();
     void NotesClicked();
+    void ProfileClicked();
     void Browse(int where);
     void CopyAddress(bool primary);
     void CloneClicked();

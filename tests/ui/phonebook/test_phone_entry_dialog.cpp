@@ -129,7 +129,14 @@ class PhoneEntryDialogTest : public test::CalendarSetTest {
     ScheduleDialogs schedule;
     QDate selected{1996, 1, 5};
     int reloads = 0;
-    PhoneContext context{files, schedule, selected, [this] { ++reloads; }, 0, 0};
+    PhoneContext context{files,
+                         schedule,
+                         selected,
+                         [this] { ++reloads; },
+                         0,
+                         0,
+                         [this](const QStringList& names) { profiles.push_back(names); }};
+    QList<QStringList> profiles;
     FakeList list;
 };
 
@@ -167,12 +174,32 @@ TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
         EXPECT_EQ(captions, (QStringList{"&Overview", "&Notes", "&Contact", "&ToDo's", "Appt'&s",
                                          "Attached &Files", "Categor&ies"}));
         EXPECT_EQ(tabs->currentIndex(), 0);
-        for (const char* later : {"Envelope", "Letter", "PrintProfile", "Dial"})
+        for (const char* later : {"Envelope", "Letter", "Dial"})
             EXPECT_FALSE(Find<QPushButton>(d, later)->isEnabled()) << later;
         Click(d, "Cancel");
     });
     EXPECT_EQ(finished, QDialog::Rejected);
     EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+TEST_F(PhoneEntryDialogTest, PrintProfilePrintsTheStoredEntryOnlyOnceItIsSaved) {
+    Store(Entry("Smith, John"));
+    Edit("Smith, John", [&](PhoneEntryDialog& d) {
+        ASSERT_TRUE(Find<QPushButton>(d, "PrintProfile")->isEnabled());
+        Click(d, "PrintProfile");
+        EXPECT_EQ(profiles, QList<QStringList>{{"Smith, John"}});
+        Type(d, "Company", "Changed Co");
+        Click(d, "PrintProfile");
+        Click(d, "Cancel");
+    });
+    New([&](PhoneEntryDialog& d) {
+        Type(d, "Name_as_Listed", "Jones, Ann");
+        Click(d, "PrintProfile");
+        d.reject();
+    });
+    EXPECT_EQ(profiles.size(), 1) << "nothing unsaved is printed";
+    const QString refusal = "You must save this record before you can print a profile.";
+    EXPECT_EQ(host.MessageTexts().count(refusal), 2) << host.MessageTexts().join('|').toStdString();
 }
 
 TEST_F(PhoneEntryDialogTest, ANewBusinessEntryFillsItsCompanyAndIsListed) {
