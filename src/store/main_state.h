@@ -5,12 +5,20 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 
 #include "store/access.h"
 #include "store/categories.h"
 #include "store/schedule_dialogs.h"
 
 namespace oravel {
+
+// What the windows below the main window may print through it; empty until it is built.
+struct PrintHooks {
+    // The notes editor's text under its caption.
+    std::function<void(const QString& text, const QString& caption)> notes;
+    std::function<void()> printerSetup;
+};
 
 struct MainState {
     explicit MainState(CalendarFiles& f) : files(f) {}
@@ -41,6 +49,7 @@ struct MainState {
     CategoryFilter phoneFilter;  // starts as "Start Cats" / "Start Logic"
 
     ScheduleDialogs schedule;  // empty until the scheduling dialogs are built
+    PrintHooks print;
 
     bool IsReadOnlyMode() const { return isam::IsReadOnlyMode(files.dbMode); }
     // Ctrl held now (browsing months without reloading the lists, copying instead of moving).

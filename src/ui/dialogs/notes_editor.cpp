@@ -65,7 +65,7 @@ NotesEditor::NotesEditor(Host& host, const SettingsPlace& place, QWidget* parent
     QAction* newNote = AddAction(file, "mnuNew", tr("New"));
     QAction* save = AddAction(file, "mnuSaveText", tr("Save as Text File"));
     file->addSeparator();
-    // Printing of notes comes with the print layouts.
+    // Printing needs the main window's printers: SetPrinting makes these available.
     AddAction(file, "mnuPrint", tr("Print"))->setEnabled(false);
     AddAction(file, "mnuPrinterSetup", tr("Printer Setup"))->setEnabled(false);
     file->addSeparator();
@@ -222,12 +222,30 @@ isam::Engine& NotesEditor::FileDialogEngine() {
     return *ownEngine_;
 }
 
+void NotesEditor::SetPrinting(const PrintHooks& print) {
+    auto* button = findChild<QPushButton*>("PrintButton");
+    auto* printAction = findChild<QAction*>("mnuPrint");
+    auto* setupAction = findChild<QAction*>("mnuPrinterSetup");
+    const auto printText = [this, notes = print.notes] { notes(Text(), windowTitle()); };
+    if (print.notes) {
+        button->setEnabled(true);
+        printAction->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, printText);
+        connect(printAction, &QAction::triggered, this, printText);
+    }
+    if (print.printerSetup) {
+        setupAction->setEnabled(true);
+        connect(setupAction, &QAction::triggered, this, print.printerSetup);
+    }
+}
+
 QString EditNotes(Host& host, const SettingsPlace& place, const QString& text,
-                  const QString& caption, QWidget* parent, bool* changed) {
+                  const QString& caption, QWidget* parent, bool* changed, const PrintHooks* print) {
     std::optional<BusyPointer> busy(std::in_place, host);
     NotesEditor dialog(host, place, parent);
     dialog.setWindowTitle(caption);
     dialog.SetText(text);
+    if (print) dialog.SetPrinting(*print);
     if (parent) {
         QWidget* window = parent->window();
         if (window->isVisible() && !window->isMinimized()) dialog.setGeometry(window->geometry());

@@ -7,9 +7,9 @@
 //   FontList       font name (QComboBox, filled with the installed fonts when dropped down)
 //   SizeList       font size 6..18 in steps of 2 (QComboBox)
 //   DateTime       "&Date && Time": a time stamp on a new line at the end
-//   PrintButton    "&Print" (disabled: printing of notes comes with the print layouts)
+//   PrintButton    "&Print" (unavailable unless the opener can print)
 //   mnuFile        "&File": mnuNew "New", mnuSaveText "Save as Text File", mnuPrint "Print",
-//                  mnuPrinterSetup "Printer Setup" (both disabled), mnuExit "E&xit"
+//                  mnuPrinterSetup "Printer Setup" (as PrintButton), mnuExit "E&xit"
 //   mnuEdit        "&Edit": mnuCut "Cut", mnuCopy "Copy", mnuPaste "Paste", mnuDelete "Delete",
 //                  mnuSelectAll "Select All"
 // Escape, "E&xit" and the window's close button all close it; the text is handed back in every
@@ -22,6 +22,7 @@
 
 #include "platform/host/host.h"
 #include "platform/isam/isam.h"
+#include "store/main_state.h"
 #include "store/settings.h"
 
 class QComboBox;
@@ -35,8 +36,10 @@ namespace oravel {
 // when the window closes (every way of closing hands it back). `changed`, when given, tells
 // whether the person typed. The window takes the position and size of `parent` when that is a
 // visible, not minimized window.
+// With `print`, "&Print" and "Printer Setup" go through its hooks.
 QString EditNotes(Host& host, const SettingsPlace& place, const QString& text,
-                  const QString& caption, QWidget* parent, bool* changed = nullptr);
+                  const QString& caption, QWidget* parent, bool* changed = nullptr,
+                  const PrintHooks* print = nullptr);
 
 // The time stamp of a note: "** " + the long date + " @ " + the long time of `now`.
 QString NoteTimeStamp(const QDateTime& now);
@@ -65,6 +68,8 @@ class NotesEditor : public QDialog {
     void NewNote();
     // "Save as Text File".
     void SaveAsTextFile();
+    // Makes "&Print" and "Printer Setup" work through `print`; without it they stay unavailable.
+    void SetPrinting(const PrintHooks& print);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

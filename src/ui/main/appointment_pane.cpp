@@ -315,7 +315,8 @@ void AppointmentPane::EditDayNotes() {
     const bool hadNotes = listing_.hasDayNotes;
     const QString before = listing_.dayNotes;
     const QString text = EditNotes(state_.files.host, state_.files.place, before,
-                                   FormatDate(day, QStringLiteral("mmmm dd, yyyy")), window());
+                                   FormatDate(day, QStringLiteral("mmmm dd, yyyy")), window(),
+                                   nullptr, &state_.print);
     // Only a change is written, so reading the notes of a read-only set shows no error.
     if (!(hadNotes && text == before)) {
         const int result = WriteDayNotes(state_.files, day, text, hadNotes);
@@ -333,7 +334,7 @@ void AppointmentPane::EditSelectedNotes() {
     const ApptLine line = listing_.lines.at(row);
     state_.busy = true;
     const QString text = EditNotes(state_.files.host, state_.files.place, line.record.Notes,
-                                   line.record.Description, window());
+                                   line.record.Description, window(), nullptr, &state_.print);
     if (text != line.record.Notes) {
         const int result = SetApptNotes(state_.files, line.key, text);
         if (result != isam::code::Ok) ShowDbError(state_.files.host, result);

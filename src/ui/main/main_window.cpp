@@ -117,6 +117,10 @@ MainWindow::MainWindow(MainState& state, QWidget* parent)
     setWindowTitle("Oravel");
     setWindowIcon(ProgramIcon());
     print_ = std::make_unique<PrintCommands>(state_, this);
+    state_.print.notes = [this](const QString& text, const QString& caption) {
+        print_->PrintNotes(text, caption);
+    };
+    state_.print.printerSetup = [this] { print_->PrinterSetup(); };
     BuildPanes();
     BuildMenus();
     // The panes' own minimum, taken while they are empty and held: a long text shown later
@@ -144,6 +148,7 @@ MainWindow::~MainWindow() {
     delete requestService_;  // before the requests it serves
     // The hooks point into this window.
     state_.schedule = ScheduleDialogs();
+    state_.print = PrintHooks();
 }
 
 void MainWindow::BuildPanes() {

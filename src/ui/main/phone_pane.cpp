@@ -739,8 +739,8 @@ void PhonePane::EditListingNotes() {
     if (!ReadListing(state_.files, name, record, true)) return;
     CalendarFiles& files = state_.files;
     state_.busy = true;
-    const QString text =
-        EditNotes(files.host, files.place, record.Notes, record.Name_as_Listed, window());
+    const QString text = EditNotes(files.host, files.place, record.Notes, record.Name_as_Listed,
+                                   window(), nullptr, &state_.print);
     state_.busy = false;
     WriteListingNotes(files, name, record, text);
 }

@@ -202,8 +202,8 @@ void ToDoPane::EditSelectedNotes() {
             ShowDbError(state_.files.host, result);
             return;
         }
-        const QString text =
-            EditNotes(state_.files.host, state_.files.place, r.Notes, r.Description, window());
+        const QString text = EditNotes(state_.files.host, state_.files.place, r.Notes,
+                                       r.Description, window(), nullptr, &state_.print);
         if (text == r.Notes) return;
         result = SetToDoNotes(state_.files, key, text);
         if (result != isam::code::Ok) ShowDbError(state_.files.host, result);

@@ -41,6 +41,19 @@ void PrintCommands::Print(int layout, const QStringList& profileNames) {
     PrintRequest request;
     request.layout = layout;
     request.start = state_.selected;
+    Run(request, profileNames);
+}
+
+void PrintCommands::PrintNotes(const QString& text, const QString& caption) {
+    PrintRequest request;
+    request.layout = 9;
+    request.start = state_.selected;
+    request.notesText = text;
+    request.notesCaption = caption;
+    Run(request, {});
+}
+
+void PrintCommands::Run(const PrintRequest& request, const QStringList& profileNames) {
     ShowPrintLayout(
         state_.files.host, state_.files.place, printers_, request,
         [this, profileNames](const PrintRun& run) {

@@ -17,6 +17,7 @@ class QWidget;
 namespace oravel {
 
 struct MainState;
+struct PrintRequest;
 
 class PrintCommands {
   public:
@@ -25,6 +26,8 @@ class PrintCommands {
     // The listing of `layout` (1..8) over the main window's day or telephone book; a profile
     // prints `profileNames`.
     void Print(int layout, const QStringList& profileNames = {});
+    // The notes editor's text under its caption (layout 9).
+    void PrintNotes(const QString& text, const QString& caption);
     void PrinterSetup();
 
     // Prints `run` on `printer`, with a progress window that can stop it. False when it was
@@ -35,6 +38,7 @@ class PrintCommands {
     std::function<void(QPrinter& printer, const std::function<void(QPrinter&)>& paint)> preview;
 
   private:
+    void Run(const PrintRequest& request, const QStringList& profileNames);
     void Preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint);
 
     MainState& state_;

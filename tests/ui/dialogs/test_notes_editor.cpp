@@ -179,7 +179,7 @@ TEST_F(NotesEditorTest, EditMenuWorksThroughTheClipboard) {
     EXPECT_EQ(EditNotes(host, place, "alpha beta\ngamma", "x", nullptr), "");
 }
 
-TEST_F(NotesEditorTest, PrintingIsPresentButDisabled) {
+TEST_F(NotesEditorTest, PrintingIsUnavailableWithoutAPrinterHook) {
     host.QueueDialog([&](QObject& dialog) {
         EXPECT_FALSE(Find<QPushButton>(dialog, "PrintButton")->isEnabled());
         EXPECT_FALSE(Find<QAction>(dialog, "mnuPrint")->isEnabled());
@@ -188,6 +188,26 @@ TEST_F(NotesEditorTest, PrintingIsPresentButDisabled) {
         return 1;
     });
     EditNotes(host, place, "", "x", nullptr);
+}
+
+TEST_F(NotesEditorTest, PrintHandsOnTheTextAsTypedUnderItsCaption) {
+    QStringList printed;
+    int setups = 0;
+    PrintHooks print;
+    print.notes = [&](const QString& text, const QString& caption) {
+        printed << caption + ": " + text;
+    };
+    print.printerSetup = [&] { ++setups; };
+    host.QueueDialog([&](QObject& dialog) {
+        TypeKeys(Find<QPlainTextEdit>(dialog, "Text1"), "Call back");
+        Find<QPushButton>(dialog, "PrintButton")->click();
+        Find<QAction>(dialog, "mnuPrint")->trigger();
+        Find<QAction>(dialog, "mnuPrinterSetup")->trigger();
+        return 1;
+    });
+    EXPECT_EQ(EditNotes(host, place, "", "Smith, John", nullptr, nullptr, &print), "Call back");
+    EXPECT_EQ(printed, (QStringList{"Smith, John: Call back", "Smith, John: Call back"}));
+    EXPECT_EQ(setups, 1);
 }
 
 TEST_F(NotesEditorTest, ExitClosesAndHandsBackTheText) {

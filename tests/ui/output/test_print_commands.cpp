@@ -71,6 +71,21 @@ TEST_F(PrintCommandsTest, TheTelephoneBookPrintsTheNamesOfTheLetterRangeToThePdf
     EXPECT_LT(text.indexOf("Cole,"), text.indexOf("Fox,"));
 }
 
+TEST_F(PrintCommandsTest, NotesPrintUnderTheirCaption) {
+    const QString pdf = dir.file("notes.pdf");
+    host.QueueDialog([=](QObject& d) {
+        Find<QLineEdit>(d, "PdfFile")->setText(pdf);
+        Click(d, "PrintButton");
+        return 1;
+    });
+    commands.PrintNotes("Call about the lease\nBring the keys", "Smith, John");
+    ASSERT_TRUE(QFile::exists(pdf)) << host.MessageTexts().join('\n').toStdString();
+    QString text;
+    for (const test::PdfPage& page : test::ReadPdf(pdf)) text += test::Words(page) + ' ';
+    EXPECT_TRUE(text.contains("Notes for: Smith, John")) << text.toStdString();
+    EXPECT_LT(text.indexOf("lease"), text.indexOf("keys")) << text.toStdString();
+}
+
 TEST_F(PrintCommandsTest, APdfFileThatCannotBeWrittenIsSaidAndNothingPrints) {
     Listing("Cole, Carl");
     // The dialog checked the place; by the time the pages are drawn a directory has taken the
