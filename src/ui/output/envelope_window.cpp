@@ -1,17 +1,22 @@
 #include "ui/output/envelope_window.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "phonebook/address_block.h"
@@ -116,6 +121,19 @@ EnvelopeWindow::EnvelopeWindow(Host& host, const SettingsPlace& place, const Pho
     top->addLayout(grid, 1);
     top->addLayout(side);
     auto* main = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName("EditMenu");
+    const auto editAction = [&](const char* name, const QString& text, EditCommand command) {
+        QAction* action = edit->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, command] { Edit(command); });
+    };
+    editAction("EditCut", QStringLiteral("Cu&t"), EditCommand::Cut);
+    editAction("EditCopy", QStringLiteral("&Copy"), EditCommand::Copy);
+    editAction("EditPaste", QStringLiteral("&Paste"), EditCommand::Paste);
+    editAction("EditDelete", QStringLiteral("&Delete"), EditCommand::Delete);
+    main->setMenuBar(menuBar);
     main->addLayout(top);
     main->addLayout(buttons);
 
@@ -180,6 +198,44 @@ bool EnvelopeWindow::eventFilter(QObject* watched, QEvent* event) {
         ShowAreaFont();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void EnvelopeWindow::Edit(EditCommand command) {
+    if (area_ == EnvelopeArea::Extra) {
+        switch (command) {
+            case EditCommand::Cut:
+                extraLine_->cut();
+                break;
+            case EditCommand::Copy:
+                extraLine_->copy();
+                break;
+            case EditCommand::Paste: {
+                // One line: a copied address block must not bring its line breaks along.
+                const QString text = QGuiApplication::clipboard()->text();
+                extraLine_->insert(text.left(text.indexOf(QRegularExpression("[\r\n]"))));
+                break;
+            }
+            case EditCommand::Delete:
+                extraLine_->del();
+                break;
+        }
+        return;
+    }
+    QPlainTextEdit* text = area_ == EnvelopeArea::ReturnAddress ? returnAddress_ : recipient_;
+    switch (command) {
+        case EditCommand::Cut:
+            text->cut();
+            break;
+        case EditCommand::Copy:
+            text->copy();
+            break;
+        case EditCommand::Paste:
+            text->paste();
+            break;
+        case EditCommand::Delete:
+            text->textCursor().removeSelectedText();
+            break;
+    }
 }
 
 void EnvelopeWindow::ShowAddress(bool primary) {

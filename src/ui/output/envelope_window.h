@@ -36,6 +36,9 @@ class EnvelopeWindow : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    enum class EditCommand { Cut, Copy, Paste, Delete };
+    // The Edit menu's commands on the selected text of the area that last had the focus.
+    void Edit(EditCommand command);
     void ShowAddress(bool primary);
     void LoadReturnAddress(int which);  // 0 none, 1 primary, 2 secondary
     void SaveReturn();

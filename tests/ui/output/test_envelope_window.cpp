@@ -3,6 +3,7 @@
 // preview into a PDF.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -146,6 +147,43 @@ TEST_F(EnvelopeWindowTest, FontsGoToTheAreaLastFocusedAndSettingsAreSaved) {
     EXPECT_EQ(host.Inputs()[1].title, "Change Y Axis");
     EXPECT_EQ(ReadSetting(place, Setting::XAxis), "0.25");
     EXPECT_EQ(ReadSetting(place, Setting::YAxis), "0");
+}
+
+TEST_F(EnvelopeWindowTest, TheEditMenuWorksOnTheSelectionOfTheAreaLastFocused) {
+    test::WriteAll(dir.file("Return.Dat"), "Home\r\nStreet 1");
+    EnvelopeWindow w(host, place, entry);
+    const auto run = [&](const char* action) {
+        auto* found = w.findChild<QAction*>(action);
+        ASSERT_NE(found, nullptr) << action;
+        found->trigger();
+    };
+    auto* extra = Find<QLineEdit>(w, "ExtraLine");
+    extra->setText("Personal");
+    extra->selectAll();
+    Focus(extra);
+    run("EditCut");
+    EXPECT_EQ(extra->text(), QString());
+
+    auto* recipient = Find<QPlainTextEdit>(w, "Recipient");
+    recipient->moveCursor(QTextCursor::End);
+    Focus(recipient);
+    run("EditPaste");
+    EXPECT_EQ(recipient->toPlainText(),
+              "Ada Quill\nQuill Works\n12 Harbour Road\nRiverton, OR 97001Personal");
+
+    auto* sender = Find<QPlainTextEdit>(w, "ReturnAddress");
+    QTextCursor cursor = sender->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);  // "Home\n"
+    sender->setTextCursor(cursor);
+    Focus(sender);
+    run("EditCopy");
+    run("EditDelete");
+    EXPECT_EQ(sender->toPlainText(), "Street 1");
+    EXPECT_EQ(recipient->toPlainText().right(8), "Personal");
+    Focus(extra);
+    run("EditPaste");
+    EXPECT_EQ(extra->text(), "Home");  // a line field takes the first line
 }
 
 TEST_F(EnvelopeWindowTest, PrintsAfterConfirmingThroughThePreview) {
