@@ -249,7 +249,10 @@ TEST(FastFormats, ParseDateTimeReadsWhatTheGeneralReaderReads) {
     for (int hour = 0; hour <= 25; ++hour) {
         for (const int minute : {0, 5, 30, 59, 60}) {
             for (const char* word : {"", " AM", "pm", " a", " P", " Am"}) {
-                texts << QStringLiteral("%1:%2%3").arg(hour).arg(minute, 2, 10, u'0').arg(word);
+                texts << QStringLiteral("%1:%2%3")
+                             .arg(hour)
+                             .arg(minute, 2, 10, QLatin1Char('0'))
+                             .arg(word);
                 texts << QStringLiteral("%1:%2:%3%4").arg(hour).arg(minute).arg(minute).arg(word);
             }
         }
@@ -257,7 +260,10 @@ TEST(FastFormats, ParseDateTimeReadsWhatTheGeneralReaderReads) {
     for (int year : {1899, 1900, 1996, 2000, 2029, 2030, 2100}) {
         for (int month = 0; month <= 13; ++month) {
             for (const int day : {0, 1, 9, 28, 29, 30, 31, 32})
-                texts << QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(day, 2, 10, u'0');
+                texts << QStringLiteral("%1-%2-%3")
+                             .arg(year)
+                             .arg(month)
+                             .arg(day, 2, 10, QLatin1Char('0'));
         }
     }
     auto same = [](const std::optional<ParsedDateTime>& a, const std::optional<ParsedDateTime>& b) {
