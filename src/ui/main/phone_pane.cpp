@@ -26,6 +26,7 @@
 #include "ui/dialogs/category_filter_dialog.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
+#include "ui/output/envelope_window.h"
 
 namespace oravel {
 
@@ -386,8 +387,9 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
             [this] { CopyAddress(false, false); });
     connect(add(menu_, "&Notes", "PhoneNotes"), &QAction::triggered, this,
             &PhonePane::EditListingNotes);
-    // Envelopes and letters come later.
-    add(menu_, "&Envelope", "PhoneEnvelope")->setEnabled(false);
+    connect(add(menu_, "&Envelope", "PhoneEnvelope"), &QAction::triggered, this,
+            &PhonePane::PrintEnvelope);
+    // Letters come with the mail merge.
     add(menu_, "&Letter", "PhoneLetter")->setEnabled(false);
     connect(add(menu_, "P&rint Profile", "PrintProfile"), &QAction::triggered, this, [this] {
         const QStringList names = NamesToPrint();
@@ -730,6 +732,15 @@ void PhonePane::CopyAddress(bool primary, bool withSalutation) {
     if (!ReadListing(state_.files, name, record, !name.isEmpty())) return;
     state_.files.host.SetClipboardText(
         AddressCopyText(record, primary, withSalutation, state_.addressFormat));
+}
+
+void PhonePane::PrintEnvelope() {
+    const QString name = CurrentListingText();
+    if (name.isEmpty()) return;
+    PhoneRecord record;
+    if (!ReadListing(state_.files, name, record, true)) return;
+    EnvelopeWindow envelope(state_.files.host, state_.files.place, record, window());
+    state_.files.host.ShowModal(envelope, [&envelope] { return envelope.exec(); });
 }
 
 void PhonePane::EditListingNotes() {

@@ -127,6 +127,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     void FilterClicked();
     void CopyAddress(bool primary, bool withSalutation);
     void EditListingNotes();
+    // "&Envelope": the envelope window for the current listing.
+    void PrintEnvelope();
     void RequestCompanion(const QString& mode);
 
     void QuickSearchChanged(const QString& text);

@@ -33,6 +33,7 @@
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/file_chooser.h"
 #include "ui/dialogs/notes_editor.h"
+#include "ui/output/envelope_window.h"
 
 namespace oravel {
 
@@ -225,6 +226,7 @@ void PhoneEntryDialog::BuildUi() {
     // Envelopes, letters, profiles and dialing come with later work.
     for (QPushButton* b : {envelope_, letter_, profile_, dialButton_}) b->setEnabled(false);
     connect(profile_, &QPushButton::clicked, this, &PhoneEntryDialog::ProfileClicked);
+    connect(envelope_, &QPushButton::clicked, this, &PhoneEntryDialog::EnvelopeClicked);
     buttons->addStretch(1);
 
     auto* browse = new QGridLayout;
@@ -548,6 +550,17 @@ void PhoneEntryDialog::Prepare() {
     tabs_->setCurrentIndex(Overview);
     // Profiles are printed from the main window's entries, not from search results.
     profile_->setEnabled(bool(context_.printProfile) && origin_ != kPhoneOriginSearch);
+    envelope_->setEnabled(true);
+}
+
+void PhoneEntryDialog::EnvelopeClicked() {
+    // The envelope is addressed from what is stored.
+    if (state_.isNew || changed_) {
+        host_.Message("You must save this record before you can do an envelope.");
+        return;
+    }
+    EnvelopeWindow envelope(host_, files_.place, CurrentRecord(), this);
+    host_.ShowModal(envelope, [&envelope] { return envelope.exec(); });
 }
 
 void PhoneEntryDialog::ProfileClicked() {

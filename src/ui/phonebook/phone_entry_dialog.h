@@ -132,6 +132,7 @@ class PhoneEntryDialog : public QDialog {
     void CancelClicked();
     void NotesClicked();
     void ProfileClicked();
+    void EnvelopeClicked();
     void Browse(int where);
     void CopyAddress(bool primary);
     void CloneClicked();

@@ -603,6 +603,23 @@ TEST_F(PhonePaneTest, NotesAreEditedUnderTheListingsNameAndWrittenBack) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
+TEST_F(PhonePaneTest, EnvelopeOpensOnTheCurrentListingsAddress) {
+    PhoneRecord r;
+    r.Name_as_Listed = "Baker, Bea";
+    r.Primary_Address1 = "12 Mill Lane";
+    PutListings(kWhitePages, {r});
+    Open();
+    QString shown;
+    host.QueueDialog([&](QObject& d) {
+        EXPECT_EQ(d.objectName(), "Envelope");
+        shown = test::Find<QPlainTextEdit>(d, "Recipient")->toPlainText();
+        return 0;
+    });
+    Action("PhoneEnvelope")->trigger();
+    EXPECT_TRUE(shown.contains("12 Mill Lane")) << shown.toStdString();
+    EXPECT_TRUE(host.MessageTexts().isEmpty()) << host.MessageTexts().join('|').toStdString();
+}
+
 TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
     PutNames(kWhitePages, {"Able", "Baker", "Cole"});
     Open();
@@ -623,7 +640,7 @@ TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
 TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {
     PutNames(kWhitePages, {"Able"});
     Open();
-    for (const char* name : {"PhoneEnvelope", "PhoneLetter"}) {
+    for (const char* name : {"PhoneLetter"}) {
         ASSERT_NE(Action(name), nullptr) << name;
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     }

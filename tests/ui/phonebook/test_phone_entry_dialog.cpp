@@ -174,7 +174,7 @@ TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
         EXPECT_EQ(captions, (QStringList{"&Overview", "&Notes", "&Contact", "&ToDo's", "Appt'&s",
                                          "Attached &Files", "Categor&ies"}));
         EXPECT_EQ(tabs->currentIndex(), 0);
-        for (const char* later : {"Envelope", "Letter", "Dial"})
+        for (const char* later : {"Letter", "Dial"})
             EXPECT_FALSE(Find<QPushButton>(d, later)->isEnabled()) << later;
         Click(d, "Cancel");
     });
@@ -200,6 +200,27 @@ TEST_F(PhoneEntryDialogTest, PrintProfilePrintsTheStoredEntryOnlyOnceItIsSaved) 
     EXPECT_EQ(profiles.size(), 1) << "nothing unsaved is printed";
     const QString refusal = "You must save this record before you can print a profile.";
     EXPECT_EQ(host.MessageTexts().count(refusal), 2) << host.MessageTexts().join('|').toStdString();
+}
+
+TEST_F(PhoneEntryDialogTest, EnvelopeOpensOnTheStoredEntryOnlyOnceItIsSaved) {
+    PhoneRecord stored = Entry("Smith, John");
+    stored.Primary_Address1 = "12 Mill Lane";
+    Store(stored);
+    QStringList envelopes;
+    Edit("Smith, John", [&](PhoneEntryDialog& d) {
+        host.QueueDialog([&](QObject& envelope) {
+            envelopes << Find<QPlainTextEdit>(envelope, "Recipient")->toPlainText();
+            return 0;
+        });
+        Click(d, "Envelope");
+        Type(d, "Company", "Changed Co");
+        Click(d, "Envelope");
+        Click(d, "Cancel");
+    });
+    ASSERT_EQ(envelopes.size(), 1);
+    EXPECT_TRUE(envelopes[0].contains("12 Mill Lane")) << envelopes[0].toStdString();
+    EXPECT_EQ(host.MessageTexts().count("You must save this record before you can do an envelope."),
+              1);
 }
 
 TEST_F(PhoneEntryDialogTest, ANewBusinessEntryFillsItsCompanyAndIsListed) {
