@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdg-utils
   poppler-utils
+  libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers
   dbus-daemon dbus-session-bus-common
 )
 

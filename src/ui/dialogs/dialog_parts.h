@@ -19,6 +19,8 @@ class QWidget;
 
 namespace oravel {
 
+struct PrintHooks;
+
 // A push button named `name` at the end of the button column `column`.
 QPushButton* AddColumnButton(QWidget* owner, QBoxLayout* column, const QString& name,
                              const QString& text);
@@ -42,9 +44,11 @@ QWidget* BuildNotesPage(QPlainTextEdit*& notes, QObject* receiver, std::function
 // The Notes button is red while there are notes, black otherwise.
 void ShowNotesColour(QPushButton* button, const QPlainTextEdit* notes);
 // The notes editor on the text of `notes`; what it hands back is written back with `loading`
-// set, so the text's own change handler stays quiet. True when the notes changed.
+// set, so the text's own change handler stays quiet. True when the notes changed. With
+// `print`, the editor prints through its hooks.
 bool EditNotesIn(Host& host, const SettingsPlace& place, QPlainTextEdit* notes,
-                 const QString& caption, QWidget* parent, bool& loading, bool* typed = nullptr);
+                 const QString& caption, QWidget* parent, bool& loading, bool* typed = nullptr,
+                 const PrintHooks* print = nullptr);
 
 using CategoryBoxes = QCheckBox* [kCategoriesPerGroup];
 // The categories tab: Category1 .. Category18 in two columns of nine; a click runs `clicked`.

@@ -549,6 +549,7 @@ void MainWindow::InstallScheduleDialogs() {
     c.apptCategories = [this] { return state_.apptFilter.mask; };
     c.todoCategories = [this] { return state_.todoFilter.mask; };
     c.refill = [this](const QString& todoKey) { RefillDayViews(todoKey); };
+    c.print = &state_.print;
     oravel::InstallScheduleDialogs(state_.schedule, c, this);
     dayPanes_->UpdateCommands();
 }

@@ -650,7 +650,8 @@ PhoneContext PhonePane::Context() {
                         reloadDayLists_,
                         state_.addressFormat,
                         state_.timeStyle,
-                        [this](const QStringList& names) { emit printProfileRequested(names); }};
+                        [this](const QStringList& names) { emit printProfileRequested(names); },
+                        &state_.print};
 }
 
 void PhonePane::AddListingClicked() {

@@ -690,7 +690,8 @@ bool PhoneEntryDialog::eventFilter(QObject* watched, QEvent* event) {
 void PhoneEntryDialog::NotesClicked() {
     const QString name = ListedName(FieldNamed("Name_as_Listed")->text());
     bool typed = false;
-    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed)) changed_ = true;
+    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed, context_.print))
+        changed_ = true;
     ShowNotesColour();
 }
 
