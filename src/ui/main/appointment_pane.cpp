@@ -272,8 +272,12 @@ void AppointmentPane::Fill() {
     const int top = list_->verticalScrollBar()->value();
     {
         BusyPointer busy(state_.files.host);
-        ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_,
-                       state_.timeStyle);
+        // A read that failed part-way still shows what it read, and says why the rest is
+        // missing.
+        if (const int code = ReadDayListing(state_.files, state_.selected, state_.apptFilter,
+                                            listing_, state_.timeStyle);
+            code > isam::code::NoRecord)
+            ShowDbError(state_.files.host, code);
         SetCaption(QString::fromLatin1(kApptCaptionPrefix) +
                    FormatDate(state_.selected, QString::fromLatin1(kApptCaptionDate)));
         title_->setText(listing_.title);
