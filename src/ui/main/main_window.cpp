@@ -32,6 +32,7 @@
 #include "store/records.h"
 #include "store/tools.h"
 #include "ui/main/about_dialog.h"
+#include "ui/phonebook/autodialer_window.h"
 #include "ui/main/appointment_pane.h"
 #include "ui/main/day_panes.h"
 #include "ui/main/month_pane.h"
@@ -527,6 +528,12 @@ void MainWindow::StartRequestService() {
     };
     hooks.openListing = [this](const QString& name) {
         QTimer::singleShot(0, this, [this, name] { phonePane_->OpenListing(name); });
+    };
+    hooks.dial = [this](const QString& number, const QString& name) {
+        QTimer::singleShot(0, this, [this, number, name] {
+            DialerContext dialer{state_.files, &state_.print};
+            Dial(dialer, number, name, state_.files.place.shownBook, this);
+        });
     };
     requests_ = std::make_unique<RequestLogic>(state_, hooks);
     requestService_ = new RequestService(*requests_, this);
