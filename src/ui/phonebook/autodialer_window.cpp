@@ -24,11 +24,21 @@ namespace {
 
 constexpr int kDefaultRedialSeconds = 30;
 
-// The modem's answer as one line: its line ends and other control characters as blanks.
+// The modem's answer as one line: each run of line ends and other control characters as one
+// blank.
 QString Printable(const QByteArray& bytes) {
-    QString s = QString::fromLatin1(bytes);
-    for (QChar& c : s)
-        if (c.category() == QChar::Other_Control) c = u' ';
+    QString s;
+    bool control = false;
+    for (const char byte : bytes) {
+        const QChar c = QChar::fromLatin1(byte);
+        if (c.category() == QChar::Other_Control) {
+            if (!control) s += u' ';
+            control = true;
+        } else {
+            s += c;
+            control = false;
+        }
+    }
     return s;
 }
 
@@ -193,7 +203,9 @@ void AutodialerWindow::NumberLeft() { number_->setText(WithoutLeadingBlanks(numb
 void AutodialerWindow::ShowProgress(const QString& text) { progress_->setText(text); }
 
 void AutodialerWindow::AppendProgress(const QString& text) {
-    progress_->setText(progress_->text() + text);
+    const QString shown = progress_->text();
+    const bool joinBlanks = shown.endsWith(u' ') && text.startsWith(u' ');
+    progress_->setText(shown + (joinBlanks ? text.mid(1) : text));
 }
 
 void AutodialerWindow::DialClicked() {

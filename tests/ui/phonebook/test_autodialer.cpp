@@ -65,8 +65,9 @@ TEST_F(AutodialerTest, OpensThePortAndSendsTheComposedDialString) {
 
     modem.QueueDialResults({"NO CARRIER"});
     Click(*w, "DialButton");
-    ASSERT_TRUE(WaitUntil([&] { return Progress(*w).contains("NO CARRIER"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Progress(*w).endsWith("NO CARRIER "); }));
     EXPECT_EQ(modem.Received(), QByteArray("ATDT9  555 1234\r\n"));
+    EXPECT_EQ(Progress(*w), "ATDT9  555 1234 NO CARRIER ");  // the echo, then the result
     EXPECT_TRUE(Find<QPushButton>(*w, "TalkButton")->isDefault());
     EXPECT_TRUE(host.Messages().isEmpty()) << host.MessageTexts().join("\n").toStdString();
 
