@@ -1,6 +1,5 @@
 #include "phonebook/dialer_logic.h"
 
-#include <QDir>
 #include <QFile>
 
 #include "platform/fs/file_modes.h"

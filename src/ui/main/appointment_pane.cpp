@@ -15,8 +15,8 @@
 #include "platform/text/datetext.h"
 #include "ui/dialogs/category_filter_dialog.h"
 #include "ui/dialogs/notes_editor.h"
-#include "ui/phonebook/autodialer_window.h"
 #include "ui/main/pane_parts.h"
+#include "ui/phonebook/autodialer_window.h"
 
 namespace oravel {
 

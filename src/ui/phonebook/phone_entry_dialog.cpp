@@ -26,6 +26,7 @@
 
 #include "days/item_marks.h"
 #include "phonebook/address_block.h"
+#include "phonebook/phone_pane_logic.h"
 #include "platform/text/datetext.h"
 #include "store/categories.h"
 #include "store/settings.h"
@@ -35,7 +36,6 @@
 #include "ui/dialogs/notes_editor.h"
 #include "ui/output/envelope_window.h"
 #include "ui/phonebook/autodialer_window.h"
-#include "phonebook/phone_pane_logic.h"
 
 namespace oravel {
 
