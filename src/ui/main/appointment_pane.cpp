@@ -16,6 +16,7 @@
 #include "ui/dialogs/category_filter_dialog.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
+#include "ui/phonebook/autodialer_window.h"
 
 namespace oravel {
 
@@ -234,7 +235,7 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     notesAction_->setObjectName("ApptNotes");
     dialAction_ = popup_->addAction("Dia&l");
     dialAction_->setObjectName("ApptDial");
-    dialAction_->setEnabled(false);  // the dialer comes later
+    connect(dialAction_, &QAction::triggered, this, &AppointmentPane::DialSelected);
 
     connect(dayNotes_, &QPushButton::clicked, this, &AppointmentPane::EditDayNotes);
     connect(add_, &QPushButton::clicked, this, &AppointmentPane::AddAppointment);
@@ -347,6 +348,15 @@ void AppointmentPane::EditSelectedNotes() {
     state_.busy = false;
 }
 
+void AppointmentPane::DialSelected() {
+    const int row = list_->currentIndex().row();
+    if (row < 0 || row >= listing_.lines.size()) return;
+    const ApptRecord record = listing_.lines.at(row).record;
+    DialerContext dialer{state_.files, &state_.print};
+    Dial(dialer, NumberInDescription(record.Description), record.Linked_Name, record.Linked_Book,
+         window());
+}
+
 void AppointmentPane::AddAppointment() {
     if (!state_.schedule.newAppointment || state_.files.appt == isam::kNoHandle) return;
     state_.schedule.newAppointment(NewAppointmentPreset(state_));
@@ -408,6 +418,7 @@ void AppointmentPane::LineClicked(const QModelIndex& index) {
 
 void AppointmentPane::ShowPopup(const QPoint& globalPos) {
     notesAction_->setEnabled(list_->currentIndex().isValid());
+    dialAction_->setEnabled(list_->currentIndex().isValid());
     popup_->popup(globalPos);
 }
 

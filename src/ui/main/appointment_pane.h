@@ -104,6 +104,8 @@ class AppointmentPane : public QWidget {
     void DeleteSelected();
     void EditDayNotes();
     void EditSelectedNotes();
+    // "Dia&l": the number after the "@" of the description, or the linked listing's own.
+    void DialSelected();
     void AddAppointment();
     void AddDayTitle();
     void OpenLine(int row);

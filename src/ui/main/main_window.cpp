@@ -39,6 +39,7 @@
 #include "ui/main/spinning_top.h"
 #include "ui/main/todo_pane.h"
 #include "ui/output/print_commands.h"
+#include "ui/phonebook/autodialer_window.h"
 #include "ui/phonebook/import_window.h"
 #include "ui/schedule/schedule_context.h"
 #include "ui/setup/backup_window.h"
@@ -527,6 +528,12 @@ void MainWindow::StartRequestService() {
     };
     hooks.openListing = [this](const QString& name) {
         QTimer::singleShot(0, this, [this, name] { phonePane_->OpenListing(name); });
+    };
+    hooks.dial = [this](const QString& number, const QString& name) {
+        QTimer::singleShot(0, this, [this, number, name] {
+            DialerContext dialer{state_.files, &state_.print};
+            Dial(dialer, number, name, state_.files.place.shownBook, this);
+        });
     };
     requests_ = std::make_unique<RequestLogic>(state_, hooks);
     requestService_ = new RequestService(*requests_, this);

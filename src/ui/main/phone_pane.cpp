@@ -27,6 +27,7 @@
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/autodialer_window.h"
 
 namespace oravel {
 
@@ -316,7 +317,8 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
         field->setReadOnly(true);
-        field->setCursor(Qt::PointingHandCursor);  // dial fields; dialling comes later
+        field->setCursor(Qt::PointingHandCursor);  // a click dials the number
+        field->installEventFilter(this);
         return field;
     };
     auto* businessLabel = label("Business", "BusinessLabel");
@@ -812,6 +814,14 @@ void PhonePane::MoveFromQuickSearch(int step) {
 }
 
 bool PhonePane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (QLineEdit* field : {business_, home_, car_, fax_, pager_, other_}) {
+            if (watched == field && !field->text().trimmed().isEmpty()) {
+                DialerContext dialer{state_.files, &state_.print};
+                Dial(dialer, field->text(), shownName_, shownBook_, window());
+            }
+        }
+    }
     if (watched == search_) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -137,6 +137,7 @@ class PhoneEntryDialog : public QDialog {
     void NotesClicked();
     void ProfileClicked();
     void EnvelopeClicked();
+    void DialClicked();
     void Browse(int where);
     void CopyAddress(bool primary);
     void CloneClicked();

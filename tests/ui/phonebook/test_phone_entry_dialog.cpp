@@ -174,8 +174,8 @@ TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
         EXPECT_EQ(captions, (QStringList{"&Overview", "&Notes", "&Contact", "&ToDo's", "Appt'&s",
                                          "Attached &Files", "Categor&ies"}));
         EXPECT_EQ(tabs->currentIndex(), 0);
-        for (const char* later : {"Letter", "Dial"})
-            EXPECT_FALSE(Find<QPushButton>(d, later)->isEnabled()) << later;
+        EXPECT_FALSE(Find<QPushButton>(d, "Letter")->isEnabled());
+        EXPECT_TRUE(Find<QPushButton>(d, "Dial")->isEnabled());
         Click(d, "Cancel");
     });
     EXPECT_EQ(finished, QDialog::Rejected);
