@@ -287,7 +287,9 @@ void SearchWindow::BuildUi() {
     editGrid_->setColumnCount(2);
     editGrid_->horizontalHeader()->hide();
     editGrid_->verticalHeader()->hide();
-    editGrid_->setColumnWidth(0, 110);
+    editGrid_->setWordWrap(false);
+    editGrid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    editGrid_->verticalHeader()->setDefaultSectionSize(editGrid_->fontMetrics().height() + 6);
     editGrid_->horizontalHeader()->setStretchLastSection(true);
     editGrid_->setEditTriggers(QAbstractItemView::CurrentChanged |
                                QAbstractItemView::SelectedClicked |
@@ -436,6 +438,10 @@ void SearchWindow::ShowEditPanel() {
             editGrid_->setCellWidget(row, 1, bookChoice_);
         }
     }
+    int labelWidth = 0;
+    for (const QString& row : rows)
+        labelWidth = std::max(labelWidth, editGrid_->fontMetrics().horizontalAdvance(row));
+    editGrid_->setColumnWidth(0, labelWidth + 16);
     editFrame_->show();
     adjustSize();
 }
