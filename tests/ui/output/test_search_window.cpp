@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -288,6 +289,20 @@ TEST_F(SearchWindowTest, TelephoneHitsGoToTheMainWindowAndToEnvelopes) {
     EXPECT_TRUE(addressed[0].contains("Able")) << addressed[0].toStdString();
     EXPECT_TRUE(addressed[1].contains("Baker"));
 
+    // A hit opens in the telephone entry, which browses along the results.
+    QString origin, shownName;
+    host.QueueDialog([&](QObject& dialog) {
+        origin = static_cast<PhoneEntryDialog&>(dialog).Origin();
+        shownName = Find<QLineEdit>(dialog, "Name_as_Listed")->text();
+        return 0;
+    });
+    emit Grid(*w)->doubleClicked(Grid(*w)->model()->index(1, 1));
+    EXPECT_EQ(origin, kPhoneOriginSearch);
+    EXPECT_EQ(shownName, "Baker, Bob");
+    EXPECT_EQ(w->ChangedKinds(), "P");
+    EXPECT_EQ(w->CurrentListing(), 1);
+    EXPECT_EQ(w->ListingAt(0), "Able, Ann");
+
     // Switching to appointments takes the telephone commands away.
     Click(*w, "ApptMode");
     EXPECT_FALSE(Find<QPushButton>(*w, "Envelope")->isEnabled());
@@ -295,7 +310,76 @@ TEST_F(SearchWindowTest, TelephoneHitsGoToTheMainWindowAndToEnvelopes) {
     Search(*w, "All Fields", "a");
     Find<QAction>(*w, "mXfer")->trigger();
     EXPECT_EQ(link.transferred, (QStringList{"Able, Ann", "Baker, Bob"}));
+    // The transferred list is what the main window shows now: nothing is reloaded over it.
     EXPECT_TRUE(w->ChangedKinds().isEmpty());
+}
+
+TEST_F(SearchWindowTest, ExportAndCategoryEditGoThroughTheirDialogs) {
+    PhoneRecord a, b;
+    a.Name_as_Listed = "Able, Ann";
+    b.Name_as_Listed = "Baker, \"Bo\"";
+    WritePhone(a);
+    WritePhone(b);
+    auto w = Open("Phone");
+    Search(*w, "All Fields", "");
+    Highlight(*w, 0, 1);
+    QString title;
+    host.QueueDialog([&](QObject& chooser) {
+        title = static_cast<QWidget&>(chooser).windowTitle();
+        Find<QLineEdit>(chooser, "Text1")->setText("out.txt");
+        Click(chooser, "OKButton");
+        return 1;
+    });
+    Click(*w, "ExportAscii");
+    EXPECT_EQ(title, "Save As ASCII File");
+    const QString path = files.place.dataDir + "out.txt";
+    EXPECT_EQ(host.MessageTexts().last(), kExportedText + path);
+    const QByteArray text = test::ReadAll(path);
+    EXPECT_EQ(text.count("\r\n"), 3);
+    EXPECT_TRUE(text.contains("\"Baker, \"\"Bo\"\"\""));
+
+    // The categories of the edit grid come from the chooser, on a filter of its own.
+    state.phoneFilter = {"100000000000000000", FilterLogic::All};
+    Find<QAction>(*w, "mGlobal")->trigger();
+    auto* edit = Find<QTableWidget>(*w, "EditGrid");
+    ASSERT_EQ(edit->item(22, 0)->text(), "Categories");
+    host.QueueDialog([](QObject& chooser) {
+        Find<QCheckBox>(chooser, "Check3")->setChecked(true);
+        return 1;
+    });
+    emit edit->cellClicked(22, 1);
+    EXPECT_EQ(edit->item(22, 1)->text(), "001000000000000000");
+    EXPECT_EQ(state.phoneFilter.mask, "100000000000000000");
+    host.QueueAnswer(Answer::Yes);
+    Click(*w, "DoEdit");
+    PhoneRecord stored;
+    ASSERT_TRUE(GetPhone("Able, Ann", stored));
+    EXPECT_EQ(stored.Categories, "001000000000000000");
+}
+
+TEST_F(SearchWindowTest, DayNotesOpenInTheNotesEditorAndAreWrittenBack) {
+    ApptRecord notes = Appointment(QDate(1996, 3, 4), "", "Notes for Today");
+    notes.Type = ApptType::DayNotes;
+    notes.Notes = "old words";
+    const QString key = WriteAppt(notes);
+    auto w = Open("Appt");
+    Search(*w, "Notes", "OLD");
+    ASSERT_EQ(Cell(*w, 0, 2), "Notes");
+    QString caption, shown;
+    host.QueueDialog([&](QObject& editor) {
+        caption = static_cast<QWidget&>(editor).windowTitle();
+        auto* text = Find<QPlainTextEdit>(editor, "Text1");
+        shown = text->toPlainText();
+        text->setPlainText("new words");
+        return 1;
+    });
+    emit Grid(*w)->doubleClicked(Grid(*w)->model()->index(0, 1));
+    EXPECT_EQ(caption, "Notes for: March 04, 1996");
+    EXPECT_EQ(shown, "old words");
+    ApptRecord stored;
+    ASSERT_TRUE(ReadStored(files.appt, key, stored));
+    EXPECT_EQ(stored.Notes, "new words");
+    EXPECT_EQ(w->ChangedKinds(), "A");
 }
 
 }  // namespace
