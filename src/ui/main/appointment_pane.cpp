@@ -248,7 +248,7 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     connect(list_, &DayListView::popupRequested, this, &AppointmentPane::ShowPopup);
     connect(list_, &QListView::clicked, this, &AppointmentPane::LineClicked);
 
-    search_->setEnabled(false);  // the search window comes later
+    connect(search_, &QPushButton::clicked, this, &AppointmentPane::searchRequested);
     UpdateCommands();
 }
 

@@ -120,6 +120,8 @@ class AppointmentPane : public QWidget {
     // The filter was chosen: the grid is redrawn and the list refilled.
     void filterChanged();
     void linkSelected(const QString& name);
+    // "&Search": the search window in appointment mode.
+    void searchRequested();
 
   private:
     void LineClicked(const QModelIndex& index);

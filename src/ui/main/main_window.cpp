@@ -40,6 +40,7 @@
 #include "ui/main/todo_pane.h"
 #include "ui/output/print_commands.h"
 #include "ui/phonebook/autodialer_window.h"
+#include "ui/output/search_window.h"
 #include "ui/phonebook/import_window.h"
 #include "ui/schedule/schedule_context.h"
 #include "ui/setup/backup_window.h"
@@ -152,6 +153,38 @@ MainWindow::~MainWindow() {
     state_.print = PrintHooks();
 }
 
+// What the search window asks of the main window.
+class VantorixSearchLink : public SearchLink {
+  public:
+    explicit VantorixSearchLink(MainWindow& window) : window_(window) {}
+    int ShownBook() const override { return window_.phonePane_->ShownBook(); }
+    void ShowBook(int book) override {
+        if (book == kYellowPages)
+            window_.phonePane_->ShowYellowPages();
+        else
+            window_.phonePane_->ShowWhitePages();
+    }
+    void ShowTransferredListings(const QStringList& names) override {
+        window_.phonePane_->ShowTransferredListings(names);
+    }
+    void ReloadLists(const QString& changedKinds) override {
+        if (changedKinds.contains('A')) {
+            window_.dayPanes_->ShowMonth();
+            window_.dayPanes_->FillAppointmentList();
+        }
+        if (changedKinds.contains('T')) window_.dayPanes_->FillToDoList();
+        if (changedKinds.contains('P')) window_.phonePane_->FillPhoneList();
+    }
+
+  private:
+    MainWindow& window_;
+};
+
+void MainWindow::ShowSearchWindow(const QString& code) {
+    VantorixSearchLink link(*this);
+    ShowSearch(state_, link, code, this);
+}
+
 void MainWindow::BuildPanes() {
     dayPanes_ = new DayPanes(state_, this);
     phonePane_ = new PhonePane(state_, this);
@@ -184,6 +217,11 @@ void MainWindow::BuildPanes() {
 
     connect(dayPanes_, &DayPanes::linkSelected, phonePane_, &PhonePane::SelectListingByText);
     connect(phonePane_, &PhonePane::companionRequested, this, &MainWindow::StartCompanion);
+    connect(dayPanes_->appointmentPane(), &AppointmentPane::searchRequested, this,
+            [this] { ShowSearchWindow("Appt"); });
+    connect(dayPanes_->todoPane(), &ToDoPane::searchRequested, this,
+            [this] { ShowSearchWindow("Todo"); });
+    connect(phonePane_, &PhonePane::searchRequested, this, [this] { ShowSearchWindow("Phone"); });
     connect(phonePane_, &PhonePane::printProfileRequested, this,
             [this](const QStringList& names) { print_->Print(8, names); });
 }

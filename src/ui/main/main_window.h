@@ -70,6 +70,9 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
 
   private:
     friend class VantorixBackupLink;
+    friend class VantorixSearchLink;
+    // The search window in the mode of `code` ("Appt", "Todo", "Phone").
+    void ShowSearchWindow(const QString& code);
     void BuildPanes();
     void BuildMenus();
     void BuildToolMenu();

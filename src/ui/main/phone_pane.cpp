@@ -39,6 +39,7 @@ constexpr char kMessageTitle[] = "Vantorix";
 constexpr int kWhitePalette = 15;
 constexpr int kYellowPalette = 14;
 constexpr int kFilterPalette = 11;
+constexpr int kTransferredPalette = 11;  // a list of search results
 
 }  // namespace
 
@@ -293,7 +294,7 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     bookButton_ = button("&Yellow Pages", "BookButton");
     addButton_ = button("Add &Listing", "Command3");
     searchButton_ = button("Search", "PhoneSearch");
-    searchButton_->setEnabled(false);  // the search window comes later
+    connect(searchButton_, &QPushButton::clicked, this, &PhonePane::searchRequested);
     moveButton_ = button("Move to Yellow", "MoveButton");
     deleteButton_ = button("Delete", "PhoneDelete");
     filterButton_ = button("Filter", "PhoneFilter");
@@ -491,6 +492,8 @@ void PhonePane::ApplyColours() {
     QPalette buttonPalette = filterButton_->palette();
     buttonPalette.setColor(QPalette::Button, colour);
     filterButton_->setPalette(buttonPalette);
+    // The book's own list again: the book button loses the mark of a transferred list.
+    bookButton_->setPalette(QPalette());
 }
 
 // --- The shown listing ---------------------------------------------------------------------------
@@ -603,6 +606,25 @@ bool PhonePane::SelectListingByText(const QString& text) {
     SelectRow(row, true);
     ScrollRowToTop(row);
     return true;
+}
+
+void PhonePane::ShowTransferredListings(QStringList names) {
+    EndQuickSearch();
+    ClearNumbers();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return CompareListingKeys(a, b) < 0; });
+    quiet_ = true;
+    model_->SetKeys(names);
+    quiet_ = false;
+    const QColor colour = PaletteColor(kTransferredPalette);
+    for (QWidget* w : std::initializer_list<QWidget*>{list_, bookButton_}) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Button, colour);
+        w->setPalette(palette);
+    }
+    if (model_->rowCount() > 0) SelectRow(0, true);
 }
 
 // --- PhoneListLink ---------------------------------------------------------------------------

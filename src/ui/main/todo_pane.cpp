@@ -88,7 +88,7 @@ ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(
     connect(list_, &DayListView::popupRequested, this, &ToDoPane::ShowPopup);
     connect(list_, &QListView::clicked, this, &ToDoPane::LineClicked);
 
-    search_->setEnabled(false);  // the search window comes later
+    connect(search_, &QPushButton::clicked, this, &ToDoPane::searchRequested);
     UpdateCommands();
 }
 

@@ -52,6 +52,8 @@ class ToDoPane : public QWidget {
 
   signals:
     void linkSelected(const QString& name);
+    // "Search": the search window in to-do mode.
+    void searchRequested();
 
   private:
     // The key of the selected item (the first one of several), empty when there is none.

@@ -644,7 +644,10 @@ TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowT
         ASSERT_NE(Action(name), nullptr) << name;
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     }
-    EXPECT_FALSE(Button("PhoneSearch")->isEnabled());
+    int searches = 0;
+    QObject::connect(pane.get(), &PhonePane::searchRequested, [&] { ++searches; });
+    Button("PhoneSearch")->click();
+    EXPECT_EQ(searches, 1);
     EXPECT_EQ(pane->TelephoneMenu()->title(), "Telephone");
     EXPECT_FALSE(Action("TimeBilling")->isVisible());
     EXPECT_FALSE(Action("ExpenseTracking")->isVisible());
