@@ -15,6 +15,7 @@ packages=(
   poppler-utils
   libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers
   dbus-daemon dbus-session-bus-common
+  libxlsxwriter-dev libreoffice-calc-nogui
 )
 
 missing=()

@@ -41,6 +41,7 @@
 #include "ui/output/print_commands.h"
 #include "ui/phonebook/autodialer_window.h"
 #include "ui/output/search_window.h"
+#include "ui/output/report_window.h"
 #include "ui/phonebook/import_window.h"
 #include "ui/schedule/schedule_context.h"
 #include "ui/setup/backup_window.h"
@@ -292,12 +293,12 @@ void MainWindow::BuildMenus() {
     QAction* view = menuBar()->addAction("&View!");
     view->setObjectName("mnuView");
     connect(view, &QAction::triggered, this, &MainWindow::ShowCalendarWindow);
-    for (const auto& [name, caption] :
-         {std::pair{"mnuReport", "&Report!"}, std::pair{"mnuTimeBar", "Time&Bar!"}}) {
-        QAction* action = menuBar()->addAction(caption);
-        action->setObjectName(name);
-        action->setEnabled(false);
-    }
+    QAction* report = menuBar()->addAction("&Report!");
+    report->setObjectName("mnuReport");
+    connect(report, &QAction::triggered, this, &MainWindow::ShowReportWindow);
+    QAction* timeBar = menuBar()->addAction("Time&Bar!");
+    timeBar->setObjectName("mnuTimeBar");
+    timeBar->setEnabled(false);
 
     toolsMenu_ = menuBar()->addMenu("T&ools");
     toolsMenu_->setObjectName("mnuTools");
@@ -699,6 +700,19 @@ void MainWindow::ShowHelp() {
                 help,
             MsgStyle::Exclamation);
     }
+}
+
+void MainWindow::ShowReportWindow() {
+    ReportWindow window(
+        state_,
+        [this](int book) {
+            if (state_.files.place.shownBook != book || state_.files.phone == isam::kNoHandle)
+                book == kYellowPages ? phonePane_->ShowYellowPages() : phonePane_->ShowWhitePages();
+            return state_.files.place.shownBook == book && state_.files.phone != isam::kNoHandle;
+        },
+        this);
+    window.setGeometry(geometry());
+    state_.files.host.ShowModal(window, [&] { return window.exec(); });
 }
 
 void MainWindow::ShowAbout() {

@@ -86,6 +86,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     void StartCompanion(const QString& mode, const QString& contact);
     void ShowHelp();
     void ShowAbout();
+    void ShowReportWindow();
     void AdvanceSpinningTop();
     void SetExtendedSelection(bool extended);
     void InstallScheduleDialogs();

@@ -80,6 +80,15 @@ void PrintCommands::PrinterSetup() {
     ShowPrinterSetup(state_.files.host, state_.files.place, printers_, parent_);
 }
 
+void PrintCommands::PreviewPages(bool landscape, const std::function<void(QPrinter&)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (preview)
+        preview(printer, paint);
+    else
+        Preview(printer, paint);
+}
+
 void PrintCommands::Preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
     ShowPrintPreview(state_.files.host, printer, parent_, paint);
 }
