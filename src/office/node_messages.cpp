@@ -1,9 +1,12 @@
 #include "office/node_messages.h"
 
+#include "days/day_lists.h"
 #include "days/recurrence.h"
+#include "phonebook/phone_pane_logic.h"
 #include "platform/text/datetext.h"
 #include "requests/request_text.h"
 #include "store/calendar_sets.h"
+#include "store/main_state.h"
 #include "store/node_directory.h"
 #include "store/settings.h"
 
@@ -245,6 +248,37 @@ QString ItemDescription(const TodoRecord& r) {
 }
 
 QString ItemDescription(const PhoneRecord& r) { return r.Name_as_Listed; }
+
+PackedItem PackStoredItem(CalendarFiles& files, const QString& tag, const QString& key,
+                          int timeStyle) {
+    PackedItem item;
+    int read = isam::code::Ok;
+    if (tag == QLatin1String(kApptTag)) {
+        ApptRecord r;
+        read = ReadAppt(files, key, r);
+        if (read == isam::code::Ok && r.Type == ApptType::Appt)
+            item = {MsgKind::Appointment, PackAppointment(r), ItemDescription(r, timeStyle)};
+    } else if (tag == QLatin1String(kTodoTag)) {
+        TodoRecord r;
+        read = ReadToDo(files, key, r);
+        if (read == isam::code::Ok) item = {MsgKind::ToDo, PackToDo(r), ItemDescription(r)};
+    } else if (tag == u"1" || tag == u"2") {
+        PhoneRecord r;
+        if (ReadListing(files, key, r, true))
+            item = {MsgKind::Listing, PackListing(r), ItemDescription(r)};
+    }
+    if (read != isam::code::Ok && read != isam::code::NoRecord) ShowDbError(files.host, read);
+    return item;
+}
+
+int RemoveSentItem(CalendarFiles& files, const QString& tag, const QString& key) {
+    const isam::Handle handle = tag == QLatin1String(kApptTag)   ? files.appt
+                                : tag == QLatin1String(kTodoTag) ? files.todo
+                                                                 : files.phone;
+    const int deleted = DeleteRecord(files, handle, key);
+    if (deleted != isam::code::Ok) ShowDbError(files.host, deleted);
+    return deleted;
+}
 
 MessageView ReadMessage(const NetMessage& message, int timeStyle) {
     MessageView view;

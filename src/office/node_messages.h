@@ -63,6 +63,20 @@ QString ItemDescription(const ApptRecord& r, int timeStyle);
 QString ItemDescription(const TodoRecord& r);
 QString ItemDescription(const PhoneRecord& r);
 
+// An item of the open set, read and packed to be sent.
+struct PackedItem {
+    int kind = 0;  // MsgKind::Appointment, ToDo or Listing; 0 when nothing was read
+    QString payload;
+    QString description;
+};
+// Reads the item a drag carries (the source list's tag: "Appt", "Todolist", "1" or "2" for the
+// book shown; and its key) from the open set and packs it. A failed read is shown; an item
+// that is not there gives kind 0.
+PackedItem PackStoredItem(CalendarFiles& files, const QString& tag, const QString& key,
+                          int timeStyle);
+// Deletes the item sent by a move from the open set; the engine's code (shown on failure).
+int RemoveSentItem(CalendarFiles& files, const QString& tag, const QString& key);
+
 // A received message as the Event Notification window shows it.
 struct MessageView {
     int kind = 0;
