@@ -38,6 +38,8 @@
 #include "ui/main/phone_pane.h"
 #include "ui/main/spinning_top.h"
 #include "ui/main/todo_pane.h"
+#include "ui/office/office_commands.h"
+#include "ui/office/user_directory.h"
 #include "ui/output/print_commands.h"
 #include "ui/phonebook/autodialer_window.h"
 #include "ui/output/search_window.h"
@@ -235,11 +237,6 @@ void MainWindow::BuildMenus() {
         if (!shortcut.isEmpty()) action->setShortcut(shortcut);
         return action;
     };
-    // Commands of later work stay visible but disabled until their windows exist.
-    auto later = [](QAction* action) {
-        action->setEnabled(false);
-        return action;
-    };
 
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("mnuFile");
@@ -248,7 +245,10 @@ void MainWindow::BuildMenus() {
     QAction* network = add(file, "mnuNetworkConnect", "Network Connect (Multiple Instance)",
                            QKeySequence("Ctrl+N"));
     connect(network, &QAction::triggered, this, [this] { ShowCalendarSetDialog(false); });
-    later(add(file, "mnuUserDirectory", "User Directory Toggle", QKeySequence("F4")));
+    connect(add(file, "mnuUserDirectory", "User Directory Toggle", QKeySequence("F4")),
+            &QAction::triggered, this, [this] {
+                if (office_) office_->ToggleDirectory(dayPanes_->monthPane());
+            });
     file->addSeparator();
     QAction* import =
         add(file, "mnuImport", "Import ASCII to Telephone Book", QKeySequence("Ctrl+I"));
@@ -298,7 +298,9 @@ void MainWindow::BuildMenus() {
     connect(report, &QAction::triggered, this, &MainWindow::ShowReportWindow);
     QAction* timeBar = menuBar()->addAction("Time&Bar!");
     timeBar->setObjectName("mnuTimeBar");
-    timeBar->setEnabled(false);
+    connect(timeBar, &QAction::triggered, this, [this] {
+        if (office_) office_->ShowTimeBar();
+    });
 
     toolsMenu_ = menuBar()->addMenu("T&ools");
     toolsMenu_->setObjectName("mnuTools");
@@ -520,6 +522,10 @@ void MainWindow::AdvanceSpinningTop() {
     setWindowIcon(SpinningTopFrame(frame));
 }
 
+void MainWindow::PollMessages() {
+    if (office_) office_->CheckNow();
+}
+
 void MainWindow::MinuteTick() {
     if (minuteTick_) minuteTick_->Tick();
 }
@@ -533,7 +539,9 @@ void MainWindow::StartMinuteTick() {
     hooks.updateMinimizedCaption = [this] { UpdateCaption(); };
     hooks.showToday = [this] { dayPanes_->ShowToday(); };
     hooks.showSelectedDay = [this] { dayPanes_->ShowSelectedDay(); };
-    // The message poll arrives with the messages between calendar sets.
+    hooks.pollMessages = [this] {
+        if (office_) office_->Tick();
+    };
     minuteTick_ = std::make_unique<oravel::MinuteTick>(
         state_, hooks, AlertWindowShower(state_.files, this), &notifier_);
 }
@@ -575,6 +583,12 @@ void MainWindow::StartRequestService() {
         });
     };
     requests_ = std::make_unique<RequestLogic>(state_, hooks);
+    office_ = new OfficeCommands(state_, nodeDir_, *requests_, print_.get(), this);
+    office_->itemsChanged = [this] {
+        RefillViews();
+        phonePane_->FillPhoneList();
+    };
+    calendarBand_->insertWidget(0, office_->Directory());
     requestService_ = new RequestService(*requests_, this);
     // Without a session bus, or with another copy holding the name, the program runs without
     // the service.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "output/listings.h"
+#include "output/window_image.h"
 #include "store/main_state.h"
 #include "ui/output/print_layout_dialog.h"
 #include "ui/output/print_service.h"
@@ -51,6 +52,21 @@ void PrintCommands::PrintNotes(const QString& text, const QString& caption) {
     request.notesText = text;
     request.notesCaption = caption;
     Run(request, {});
+}
+
+bool PrintCommands::PrintImage(const QImage& image, int screenWidth) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait);
+    bool painted = true;
+    const auto paint = [&](QPrinter& target) {
+        painted = PrintWindowImage(target, image, screenWidth);
+    };
+    if (preview)
+        preview(printer, paint);
+    else
+        Preview(printer, paint);
+    return painted;
 }
 
 void PrintCommands::Run(const PrintRequest& request, const QStringList& profileNames) {
