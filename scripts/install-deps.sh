@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdg-utils
   poppler-utils
+  libzip-dev libreoffice-writer-nogui libreoffice-calc-nogui
   dbus-daemon dbus-session-bus-common
 )
 

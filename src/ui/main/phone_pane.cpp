@@ -27,6 +27,7 @@
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -280,6 +281,8 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
         const QModelIndex index = list_->indexAt(at);
         if (index.isValid() && !list_->selectionModel()->isSelected(index))
             SelectRow(index.row(), true);
+        // Letters need a word processor.
+        letter_->setEnabled(!state_.viewer.isEmpty());
         menu_->popup(list_->viewport()->mapToGlobal(at));
     });
 
@@ -389,8 +392,9 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
             &PhonePane::EditListingNotes);
     connect(add(menu_, "&Envelope", "PhoneEnvelope"), &QAction::triggered, this,
             &PhonePane::PrintEnvelope);
-    // Letters come with the mail merge.
-    add(menu_, "&Letter", "PhoneLetter")->setEnabled(false);
+    letter_ = add(menu_, "&Letter", "PhoneLetter");
+    letter_->setEnabled(!state_.viewer.isEmpty());
+    connect(letter_, &QAction::triggered, this, &PhonePane::WriteLetter);
     connect(add(menu_, "P&rint Profile", "PrintProfile"), &QAction::triggered, this, [this] {
         const QStringList names = NamesToPrint();
         if (!names.isEmpty()) emit printProfileRequested(names);
@@ -650,7 +654,8 @@ PhoneContext PhonePane::Context() {
                         reloadDayLists_,
                         state_.addressFormat,
                         state_.timeStyle,
-                        [this](const QStringList& names) { emit printProfileRequested(names); }};
+                        [this](const QStringList& names) { emit printProfileRequested(names); },
+                        state_.viewer};
 }
 
 void PhonePane::AddListingClicked() {
@@ -741,6 +746,12 @@ void PhonePane::PrintEnvelope() {
     if (!ReadListing(state_.files, name, record, true)) return;
     EnvelopeWindow envelope(state_.files.host, state_.files.place, record, window());
     state_.files.host.ShowModal(envelope, [&envelope] { return envelope.exec(); });
+}
+
+void PhonePane::WriteLetter() {
+    QStringList names = SelectedNamesOrSay("Select one or more Names - THEN choose Letter");
+    if (names.isEmpty()) return;
+    OpenMailMerge(state_.files, state_.viewer, state_.addressFormat, names, window());
 }
 
 void PhonePane::EditListingNotes() {

@@ -60,6 +60,8 @@ struct PhoneContext {
     // Prints the telephone profile of the named listings; empty where profiles cannot be
     // printed (the button stays unavailable).
     std::function<void(const QStringList& names)> printProfile;
+    // "Viewer", the word processor of letters; empty leaves "&Letter" unavailable.
+    QString viewer;
 };
 
 // Where the dialog was opened from.
@@ -133,6 +135,7 @@ class PhoneEntryDialog : public QDialog {
     void NotesClicked();
     void ProfileClicked();
     void EnvelopeClicked();
+    void LetterClicked();
     void Browse(int where);
     void CopyAddress(bool primary);
     void CloneClicked();

@@ -640,10 +640,8 @@ TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
 TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {
     PutNames(kWhitePages, {"Able"});
     Open();
-    for (const char* name : {"PhoneLetter"}) {
-        ASSERT_NE(Action(name), nullptr) << name;
-        EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    }
+    ASSERT_NE(Action("PhoneLetter"), nullptr);
+    EXPECT_TRUE(Action("PhoneLetter")->isEnabled()) << "a word processor is set";
     EXPECT_FALSE(Button("PhoneSearch")->isEnabled());
     EXPECT_EQ(pane->TelephoneMenu()->title(), "Telephone");
     EXPECT_FALSE(Action("TimeBilling")->isVisible());

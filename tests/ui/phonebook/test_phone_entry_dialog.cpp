@@ -135,7 +135,8 @@ class PhoneEntryDialogTest : public test::CalendarSetTest {
                          [this] { ++reloads; },
                          0,
                          0,
-                         [this](const QStringList& names) { profiles.push_back(names); }};
+                         [this](const QStringList& names) { profiles.push_back(names); },
+                         "soffice"};
     QList<QStringList> profiles;
     FakeList list;
 };
@@ -174,8 +175,9 @@ TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
         EXPECT_EQ(captions, (QStringList{"&Overview", "&Notes", "&Contact", "&ToDo's", "Appt'&s",
                                          "Attached &Files", "Categor&ies"}));
         EXPECT_EQ(tabs->currentIndex(), 0);
-        for (const char* later : {"Letter", "Dial"})
+        for (const char* later : {"Dial"})
             EXPECT_FALSE(Find<QPushButton>(d, later)->isEnabled()) << later;
+        EXPECT_TRUE(Find<QPushButton>(d, "Letter")->isEnabled());
         Click(d, "Cancel");
     });
     EXPECT_EQ(finished, QDialog::Rejected);
