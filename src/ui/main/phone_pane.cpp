@@ -751,7 +751,9 @@ void PhonePane::PrintEnvelope() {
 void PhonePane::WriteLetter() {
     QStringList names = SelectedNamesOrSay("Select one or more Names - THEN choose Letter");
     if (names.isEmpty()) return;
+    state_.busy = true;
     OpenMailMerge(state_.files, state_.viewer, state_.addressFormat, names, window());
+    state_.busy = false;
 }
 
 void PhonePane::EditListingNotes() {

@@ -18,6 +18,7 @@
 #include <random>
 
 #include "days/item_marks.h"
+#include "phonebook/merge_logic.h"
 #include "phonebook/phone_list_model.h"
 #include "platform/host/scripted_host.h"
 #include "store/access.h"
@@ -635,6 +636,26 @@ TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
     Action("PrintProfile")->trigger();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0], (QStringList{"Able", "Cole"}));
+}
+
+TEST_F(PhonePaneTest, LetterOpensTheMergeWindowOnTheSelectedListings) {
+    PutNames(kWhitePages, {"Able", "Baker", "Cole"});
+    state.viewer = "soffice";
+    Open();
+    SelectLines({"Able", "Cole"});
+    QList<QStringList> merged;
+    host.QueueDialog([&](QObject& window) {
+        test::Type(window, "DataFileName", dir.file("chosen"));
+        test::Click(window, "CreateMergeFile");
+        if (auto data = ReadMergeFile(dir.file("chosen.csv"))) merged = data->records;
+        return 0;
+    });
+    Action("PhoneLetter")->trigger();
+    EXPECT_EQ(host.ShownDialogs(), QStringList{"WordPro"});
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0][0], "Able");
+    EXPECT_EQ(merged[1][0], "Cole");
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
 TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {

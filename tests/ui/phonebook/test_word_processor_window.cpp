@@ -206,6 +206,14 @@ TEST_F(WordProcessorWindowTest, LettersAreAddressedOnNewDocuments) {
     EXPECT_EQ(addressed.value(0), "Friday, January 5, 1996");
     EXPECT_EQ(addressed.last(), "Body text.");
     EXPECT_EQ(test::ReadAll(dir.file("mine.odt")), mine);
+
+    test::WriteAll(dir.file("plain.odt"), "Dear Sir,");
+    host.ClearRecords();
+    Type(*w, "DocName", "plain.odt");
+    Click(*w, "ExistingLetter");
+    ASSERT_EQ(host.Messages().size(), 1);
+    EXPECT_TRUE(host.MessageTexts()[0].contains("is no OpenDocument text"));
+    EXPECT_TRUE(host.Programs().isEmpty());
 }
 
 TEST_F(WordProcessorWindowTest, AWordProcessorThatIsNotInstalledIsTold) {
