@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdg-utils
   poppler-utils
   libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers
+  libzip-dev libreoffice-writer-nogui
   dbus-daemon dbus-session-bus-common
   libxlsxwriter-dev libreoffice-calc-nogui
 )

@@ -15,11 +15,15 @@ class QBoxLayout;
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace oravel {
 
 struct PrintHooks;
+// A push button named `name` that Enter in a box does not press; an option button named `name`.
+QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent);
+QRadioButton* NamedRadio(const QString& name, const QString& text, QWidget* parent);
 
 // A push button named `name` at the end of the button column `column`.
 QPushButton* AddColumnButton(QWidget* owner, QBoxLayout* column, const QString& name,

@@ -28,6 +28,7 @@
 #include "ui/main/pane_parts.h"
 #include "ui/output/envelope_window.h"
 #include "ui/phonebook/autodialer_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -282,6 +283,8 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
         const QModelIndex index = list_->indexAt(at);
         if (index.isValid() && !list_->selectionModel()->isSelected(index))
             SelectRow(index.row(), true);
+        // Letters need a word processor.
+        letter_->setEnabled(!state_.viewer.isEmpty());
         menu_->popup(list_->viewport()->mapToGlobal(at));
     });
 
@@ -392,8 +395,9 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
             &PhonePane::EditListingNotes);
     connect(add(menu_, "&Envelope", "PhoneEnvelope"), &QAction::triggered, this,
             &PhonePane::PrintEnvelope);
-    // Letters come with the mail merge.
-    add(menu_, "&Letter", "PhoneLetter")->setEnabled(false);
+    letter_ = add(menu_, "&Letter", "PhoneLetter");
+    letter_->setEnabled(!state_.viewer.isEmpty());
+    connect(letter_, &QAction::triggered, this, &PhonePane::WriteLetter);
     connect(add(menu_, "P&rint Profile", "PrintProfile"), &QAction::triggered, this, [this] {
         const QStringList names = NamesToPrint();
         if (!names.isEmpty()) emit printProfileRequested(names);
@@ -675,6 +679,7 @@ PhoneContext PhonePane::Context() {
                         state_.addressFormat,
                         state_.timeStyle,
                         [this](const QStringList& names) { emit printProfileRequested(names); },
+                        state_.viewer,
                         &state_.print};
 }
 
@@ -766,6 +771,14 @@ void PhonePane::PrintEnvelope() {
     if (!ReadListing(state_.files, name, record, true)) return;
     EnvelopeWindow envelope(state_.files.host, state_.files.place, record, window());
     state_.files.host.ShowModal(envelope, [&envelope] { return envelope.exec(); });
+}
+
+void PhonePane::WriteLetter() {
+    QStringList names = SelectedNamesOrSay("Select one or more Names - THEN choose Letter");
+    if (names.isEmpty()) return;
+    state_.busy = true;
+    OpenMailMerge(state_.files, state_.viewer, state_.addressFormat, names, window());
+    state_.busy = false;
 }
 
 void PhonePane::EditListingNotes() {

@@ -135,6 +135,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     void EditListingNotes();
     // "&Envelope": the envelope window for the current listing.
     void PrintEnvelope();
+    // "&Letter": the mail merge window on the selected listings.
+    void WriteLetter();
     void RequestCompanion(const QString& mode);
 
     void QuickSearchChanged(const QString& text);
@@ -175,6 +177,7 @@ class PhonePane : public QWidget, public PhoneListLink {
     ElidedLines* contactLabel_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* timeBilling_ = nullptr;
+    QAction* letter_ = nullptr;
     QAction* expenseTracking_ = nullptr;
 };
 

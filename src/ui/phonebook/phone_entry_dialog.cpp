@@ -36,6 +36,7 @@
 #include "ui/dialogs/notes_editor.h"
 #include "ui/output/envelope_window.h"
 #include "ui/phonebook/autodialer_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -225,11 +226,12 @@ void PhoneEntryDialog::BuildUi() {
     letter_ = button("Letter", "&Letter");
     profile_ = button("PrintProfile", "Print &Profile");
     dialButton_ = button("Dial", "&Dial");
-    // Envelopes, letters and profiles come with later work.
+    // Enabled once an entry is shown, as far as the context allows.
     for (QPushButton* b : {envelope_, letter_, profile_}) b->setEnabled(false);
     connect(dialButton_, &QPushButton::clicked, this, &PhoneEntryDialog::DialClicked);
     connect(profile_, &QPushButton::clicked, this, &PhoneEntryDialog::ProfileClicked);
     connect(envelope_, &QPushButton::clicked, this, &PhoneEntryDialog::EnvelopeClicked);
+    connect(letter_, &QPushButton::clicked, this, &PhoneEntryDialog::LetterClicked);
     buttons->addStretch(1);
 
     auto* browse = new QGridLayout;
@@ -554,6 +556,17 @@ void PhoneEntryDialog::Prepare() {
     // Profiles are printed from the main window's entries, not from search results.
     profile_->setEnabled(bool(context_.printProfile) && origin_ != kPhoneOriginSearch);
     envelope_->setEnabled(true);
+    // Letters need a word processor.
+    letter_->setEnabled(!context_.viewer.isEmpty());
+}
+
+void PhoneEntryDialog::LetterClicked() {
+    // The letter is addressed from what is stored.
+    if (state_.isNew || changed_) {
+        host_.Message("You must save this record before you can do a letter.");
+        return;
+    }
+    OpenMailMerge(files_, context_.viewer, addressFormat_, {CurrentRecord().Name_as_Listed}, this);
 }
 
 void PhoneEntryDialog::EnvelopeClicked() {

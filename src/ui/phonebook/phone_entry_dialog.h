@@ -62,6 +62,8 @@ struct PhoneContext {
     // Prints the telephone profile of the named listings; empty where profiles cannot be
     // printed (the button stays unavailable).
     std::function<void(const QStringList& names)> printProfile;
+    // "Viewer", the word processor of letters; empty leaves "&Letter" unavailable.
+    QString viewer;
     // How the notes editor prints; none: it does not.
     const PrintHooks* print = nullptr;
 };
@@ -138,6 +140,7 @@ class PhoneEntryDialog : public QDialog {
     void ProfileClicked();
     void EnvelopeClicked();
     void DialClicked();
+    void LetterClicked();
     void Browse(int where);
     void CopyAddress(bool primary);
     void CloneClicked();
