@@ -17,6 +17,7 @@ packages=(
   libzip-dev libreoffice-writer-nogui
   dbus-daemon dbus-session-bus-common
   libxlsxwriter-dev libreoffice-calc-nogui
+  libical-dev calcurse khal
 )
 
 missing=()
