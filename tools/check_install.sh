@@ -18,7 +18,8 @@ id=org.oravel.Oravel
 for f in bin/oravel bin/oravel-cli; do [ -x "$root/$f" ] || fail "$f is not installed"; done
 for f in share/applications/$id.desktop share/applications/$id.Import.desktop \
          share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
-         share/oravel/help/oravel.html share/doc/oravel/scripting.md; do
+         share/oravel/help/oravel.html share/doc/oravel/scripting.md \
+         share/man/man1/oravel.1.gz share/man/man1/oravel-cli.1.gz; do
     [ -s "$root/$f" ] || fail "$f is not installed"
 done
 
@@ -59,6 +60,13 @@ for page in "$help"/*.html; do
             fail "$(basename "$page") links to $link, a section its page lacks"
         fi
     done < <(grep -o -E '(href|src)="[^"]*"' "$page" | sed -E 's/^(href|src)="(.*)"$/\2/')
+done
+
+# The manual pages read without a warning from man.
+for page in "$root"/share/man/man1/*.1.gz; do
+    command -v man >/dev/null || break
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
 # The installed programs run from their new place.

@@ -27,7 +27,8 @@ outside=$(grep -v '^\./usr/' <<<"$files" | grep -v '^\./$')
 for f in ./usr/bin/oravel ./usr/bin/oravel-cli ./usr/share/applications/org.oravel.Oravel.desktop \
          ./usr/share/applications/org.oravel.Oravel.Import.desktop \
          ./usr/share/metainfo/org.oravel.Oravel.metainfo.xml \
-         ./usr/share/icons/hicolor/48x48/apps/org.oravel.Oravel.png ./usr/share/oravel/help/oravel.html; do
+         ./usr/share/icons/hicolor/48x48/apps/org.oravel.Oravel.png ./usr/share/oravel/help/oravel.html \
+         ./usr/share/man/man1/oravel.1.gz; do
     grep -qx -- "$f" <<<"$files" || fail "the package lacks $f"
 done
 
