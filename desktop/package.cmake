@@ -2,7 +2,10 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME oravel)
 set(CPACK_PACKAGE_VENDOR "The Oravel developers")
-set(CPACK_PACKAGE_CONTACT "The Oravel developers <oravel-devel@localhost>")
+# Who answers for the package; whoever builds it for others sets their own address.
+set(ORAVEL_PACKAGE_MAINTAINER "The Oravel developers <oravel@example.org>" CACHE STRING
+  "Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${ORAVEL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal information manager: calendar, to-do list, telephone book")
 set(CPACK_PACKAGE_DESCRIPTION "Oravel keeps appointments, to-do items and two telephone books in
 calendar sets that one person or a small office can share in one directory.")

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdg-utils
   poppler-utils
   dbus-daemon dbus-session-bus-common
-  librsvg2-bin desktop-file-utils appstream dpkg-dev
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

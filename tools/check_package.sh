@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the Debian package of the build in a scratch directory and checks it: it declares the
-# libraries the programs link, installs only under /usr, holds what the desktop needs, and
-# unpacks to programs that run.
+# libraries the programs link, installs only under /usr, holds what the desktop needs, passes
+# lintian (when installed), and unpacks to programs that run.
 #   check_package.sh BUILD_DIR
 set -u
 build=$1
@@ -31,6 +31,11 @@ for f in ./usr/bin/oravel ./usr/bin/oravel-cli ./usr/share/applications/org.orav
          ./usr/share/man/man1/oravel.1.gz; do
     grep -qx -- "$f" <<<"$files" || fail "the package lacks $f"
 done
+
+# Debian's own checker, where it is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+    report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $report"
+fi
 
 # Unpacked, the programs find their libraries; a stripped program that lost them would not run.
 dpkg-deb -x "$deb" "$scratch/root"
