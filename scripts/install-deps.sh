@@ -18,6 +18,7 @@ packages=(
   dbus-daemon dbus-session-bus-common
   libxlsxwriter-dev libreoffice-calc-nogui
   libical-dev calcurse khal
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

@@ -27,10 +27,12 @@
 #include "store/calendar_set_open.h"
 #include "store/calendar_sets.h"
 #include "store/file_check.h"
+#include "store/help_pages.h"
 #include "store/node_directory.h"
 #include "store/node_rename.h"
 #include "store/records.h"
 #include "store/tools.h"
+#include "ui/dialogs/help_key.h"
 #include "ui/main/about_dialog.h"
 #include "ui/main/appointment_pane.h"
 #include "ui/main/day_panes.h"
@@ -128,6 +130,8 @@ MainWindow::MainWindow(MainState& state, QWidget* parent)
     state_.print.printerSetup = [this] { print_->PrinterSetup(); };
     BuildPanes();
     BuildMenus();
+    // F1 in every other window of the program opens that window's page of the manual.
+    qApp->installEventFilter(new HelpKey(state_, this));
     // The panes' own minimum, taken while they are empty and held: a long text shown later
     // (a listing's name, an address) must not widen or heighten the window.
     setMinimumSize(minimumSizeHint());
@@ -700,21 +704,7 @@ void MainWindow::StartCompanion(const QString& mode, const QString& contact) {
         state_.programDir);
 }
 
-void MainWindow::ShowHelp() {
-    const QString help = QDir::toNativeSeparators(state_.programDir + "help/oravel.html");
-    Host& host = state_.files.host;
-    // Said rather than passed over: the user pressed F1 and waits for something to happen.
-    if (!QFileInfo::exists(help)) {
-        host.Message("The help page could not be opened: it is missing. It belongs at\n" + help,
-                     MsgStyle::Exclamation);
-    } else if (!host.OpenDocument(help)) {
-        host.Message(
-            "The help page could not be opened: no web browser was found to show it. "
-            "You can open it yourself at\n" +
-                help,
-            MsgStyle::Exclamation);
-    }
-}
+void MainWindow::ShowHelp() { OpenHelpPage(state_.files.host, state_.programDir, HelpIndexPage()); }
 
 void MainWindow::ShowReportWindow() {
     ReportWindow window(

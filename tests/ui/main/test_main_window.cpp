@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include "days/item_marks.h"
 #include "platform/host/instance_lock.h"
@@ -178,6 +179,33 @@ TEST_F(MainWindowTest, HelpOpensThePageOrSaysWhereItIs) {
                   c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(host.OpenedDocuments(), c.pagePresent ? QStringList{page} : QStringList());
     }
+}
+
+// F1 pressed anywhere in the program opens the page of the window it was pressed in, once: in a
+// pane of the main window its page, in a dialog the main window opened the dialog's.
+TEST_F(MainWindowTest, F1OpensThePageOfTheWindowItIsPressedIn) {
+    Start();
+    const QString manual = state_.programDir + "help/";
+    QDir().mkpath(manual);
+    test::WriteAll(manual + "oravel.html", "<h1 id=\"about\">Oravel</h1>");
+    host.ClearRecords();
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(Widget("PhoneList"), &press);
+    EXPECT_EQ(host.OpenedDocuments(), QStringList{manual + "oravel.html"});
+
+    host.ClearRecords();
+    host.QueueDialog([](QObject& dialog) {
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &f1);
+        return 0;
+    });
+    Action("mnuAbout")->trigger();
+    ASSERT_EQ(host.OpenedDocuments().size(), 1);
+    const QUrl opened(host.OpenedDocuments()[0]);
+    EXPECT_EQ(opened.toLocalFile(), manual + "oravel.html");
+    EXPECT_EQ(opened.fragment(), "about");
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
 TEST_F(MainWindowTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
