@@ -334,7 +334,9 @@ PhoneContext& SearchWindow::Phone() {
                                                              reloadDayLists_,
                                                              state_.addressFormat,
                                                              state_.timeStyle,
-                                                             {}});
+                                                             {},
+                                                             state_.viewer,
+                                                             &state_.print});
     }
     return *phone_;
 }

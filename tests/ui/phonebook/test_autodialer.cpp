@@ -348,7 +348,7 @@ TEST_F(DialTest, TheEntryDialogSavesThenDialsTheChosenNumber) {
     } list;
     ScheduleDialogs schedule;
     QDate selected(1996, 1, 5);
-    PhoneContext phone{files, schedule, selected, [] {}, 0, 0, {}};
+    PhoneContext phone{files, schedule, selected, [] {}, 0, 0, {}, {}, nullptr};
     bool stayedOpen = false;
     host.QueueDialog([&](QObject& dialog) {
         test::Type(dialog, "Home_Phone", "555 0123");
