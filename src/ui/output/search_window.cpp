@@ -27,6 +27,7 @@
 #include "ui/dialogs/file_chooser.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -251,9 +252,8 @@ void SearchWindow::BuildUi() {
     connect(delete_, &QPushButton::clicked, this, &SearchWindow::DeleteHighlighted);
     connect(envelope_, &QPushButton::clicked, this, &SearchWindow::PrintEnvelopes);
     connect(export_, &QPushButton::clicked, this, &SearchWindow::ExportAscii);
+    connect(merge_, &QPushButton::clicked, this, &SearchWindow::MergeLetter);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // The letter comes with the mail merge.
-    merge_->setEnabled(false);
     auto* commandRow = new QHBoxLayout;
     for (QPushButton* b : {selectAll_, delete_, envelope_, merge_, export_})
         commandRow->addWidget(b);
@@ -521,6 +521,7 @@ void SearchWindow::UpdateResultCommands(bool haveHits) {
     selectAll_->setEnabled(haveHits);
     const bool phone = haveHits && kind_ == SearchKind::Phone;
     envelope_->setEnabled(phone);
+    merge_->setEnabled(phone);
     transfer_->setEnabled(phone);
     export_->setVisible(phone);
     export_->setEnabled(phone);
@@ -681,6 +682,14 @@ void SearchWindow::PrintEnvelopes() {
         EnvelopeWindow envelope(host, state_.files.place, record, this);
         host.ShowModal(envelope, [&envelope] { return envelope.exec(); });
     }
+}
+
+void SearchWindow::MergeLetter() {
+    const QStringList names = HighlightedKeys(2);
+    if (names.isEmpty()) return;
+    // The letter takes the place of the search.
+    reject();
+    OpenMailMerge(state_.files, state_.viewer, state_.addressFormat, names, parentWidget());
 }
 
 void SearchWindow::ExportAscii() {

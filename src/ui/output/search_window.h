@@ -111,6 +111,7 @@ class SearchWindow : public QDialog, public PhoneListLink {
     void CopyToClipboard();
     void TransferToMain();
     void PrintEnvelopes();
+    void MergeLetter();
     void ExportAscii();
     void AddChanged(SearchKind kind);
     PhoneContext& Phone();

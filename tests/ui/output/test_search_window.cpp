@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include "days/item_marks.h"
+#include "phonebook/merge_logic.h"
 #include "store/calendar_sets.h"
 #include "support/calendar_set.h"
 #include "support/widget_actions.h"
@@ -273,8 +274,7 @@ TEST_F(SearchWindowTest, TelephoneHitsGoToTheMainWindowAndToEnvelopes) {
     ASSERT_EQ(Grid(*w)->model()->rowCount(), 2);
     EXPECT_TRUE(Find<QPushButton>(*w, "Envelope")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(*w, "ExportAscii")->isHidden());
-    // The letter comes with the mail merge.
-    EXPECT_FALSE(Find<QPushButton>(*w, "MergeLetter")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(*w, "MergeLetter")->isEnabled());
 
     Highlight(*w, 0, 1);
     QStringList addressed;
@@ -312,6 +312,34 @@ TEST_F(SearchWindowTest, TelephoneHitsGoToTheMainWindowAndToEnvelopes) {
     EXPECT_EQ(link.transferred, (QStringList{"Able, Ann", "Baker, Bob"}));
     // The transferred list is what the main window shows now: nothing is reloaded over it.
     EXPECT_TRUE(w->ChangedKinds().isEmpty());
+}
+
+TEST_F(SearchWindowTest, TheLetterClosesTheSearchAndMergesTheHighlightedListings) {
+    for (const char* name : {"Able, Ann", "Baker, Bob", "Cole, Cy"}) {
+        PhoneRecord r;
+        r.Name_as_Listed = name;
+        WritePhone(r);
+    }
+    state.viewer = "soffice";
+    auto w = Open("Phone");
+    Search(*w, "All Fields", "");
+    ASSERT_EQ(Grid(*w)->model()->rowCount(), 3);
+    int closed = 0;
+    QObject::connect(w.get(), &QDialog::rejected, [&] { ++closed; });
+    Highlight(*w, 0, 1);
+    QList<QStringList> merged;
+    host.QueueDialog([&](QObject& dialog) {
+        test::Type(dialog, "DataFileName", "out");
+        Click(dialog, "CreateMergeFile");
+        if (auto data = ReadMergeFile(files.place.dataDir + "out.csv")) merged = data->records;
+        return 0;
+    });
+    Click(*w, "MergeLetter");
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.ShownDialogs(), QStringList{"WordPro"});
+    ASSERT_EQ(merged.size(), 2) << host.MessageTexts().join('\n').toStdString();
+    EXPECT_EQ(merged[0][0], "Able, Ann");
+    EXPECT_EQ(merged[1][0], "Baker, Bob");
 }
 
 TEST_F(SearchWindowTest, ExportAndCategoryEditGoThroughTheirDialogs) {
