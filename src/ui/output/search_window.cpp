@@ -735,7 +735,7 @@ void SearchWindow::SelectListing(int row) {
 
 void SearchWindow::done(int result) {
     if (scanning_) {
-        // Esc during a search stops it; the window closes once it has.
+        // Esc during a search stops the search; the window stays open with what was found.
         cancelled_ = true;
         return;
     }
