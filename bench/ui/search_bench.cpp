@@ -1,19 +1,26 @@
 // The search window's scan of all text fields for a substring, over 1,000,000 appointments.
-// Prints one line
+// Prints two lines
 //     search_all_fields_1m: ours X ms, baseline Y ms, ratio R
-// ours: SearchScan (every record read through the engine, the all-fields test of the search
-// window), in the slices the window uses; baseline: the sqlite3 tool running the same test,
-// instr(lower(...)) over the same six columns, on the same file. Target 1.5. Both count the
-// same hits, which the benchmark checks. Figures are medians over rounds that alternate which
-// side goes first; every other line starts with "info:" or "error:".
+//     search_window_1m_hits: ours X ms, baseline Y ms, ratio R
+// The first, ours: SearchScan (every record read through the engine, the all-fields test of the
+// search window), in the slices the window uses; baseline: the sqlite3 tool running the same
+// test, instr(lower(...)) over the same six columns, on the same file. Target 1.5. Both count
+// the same hits, which the benchmark checks.
+// The second, a text every record holds, so a million hits: ours, the window's "Find" until
+// its grid is painted; baseline, the scan alone collecting the same hits. What the grid adds
+// to the scan, so a million hits show at once; target 1.3.
+// Figures are medians over rounds that alternate which side goes first; every other line
+// starts with "info:" or "error:". Run with QT_QPA_PLATFORM=offscreen (the default here).
 //
 // Options: N (appointments, 1,000,000 by default), --keep DIR (the set is built there once and
 // used again by later runs).
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTableView>
 #include <cstdio>
 
 #include "../bench_support.h"
@@ -22,7 +29,9 @@
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "store/access.h"
+#include "store/main_state.h"
 #include "store/records.h"
+#include "ui/output/search_window.h"
 
 namespace {
 
@@ -51,11 +60,14 @@ void BuildSet(isam::Engine& engine, const QString& name, int count) {
     if (engine.VMXClose(handle) != isam::code::Ok) Fail("cannot close " + name);
 }
 
-double Ours(CalendarFiles& files, qint64& hits) {
+// A text in every appointment's description.
+constexpr char kEveryOne[] = "with a description";
+
+double Ours(CalendarFiles& files, qint64& hits, const char* text = kNeedle) {
     SearchQuery query;
     query.kind = SearchKind::Appt;
     query.field = 0;
-    query.text = QString::fromLatin1(kNeedle);
+    query.text = QString::fromLatin1(text);
     const auto start = Clock::now();
     SearchScan scan(files, query);
     QList<SearchHit> found;
@@ -85,10 +97,35 @@ double Baseline(const QString& database, qint64& hits) {
     return ms;
 }
 
+class NoMainWindow : public SearchLink {
+  public:
+    int ShownBook() const override { return kWhitePages; }
+    void ShowBook(int) override {}
+    void ShowTransferredListings(const QStringList&) override {}
+    void ReloadLists(const QString&) override {}
+};
+
+double WindowFind(CalendarFiles& files, qint64& hits) {
+    MainState state(files);
+    NoMainWindow link;
+    SearchWindow window(state, link, QStringLiteral("Appt"));
+    window.resize(700, 500);
+    window.show();
+    window.findChild<QLineEdit*>("SearchText")->setText(QString::fromLatin1(kEveryOne));
+    QTableView* grid = window.findChild<QTableView*>("Grid");
+    const auto start = Clock::now();
+    window.Find();
+    grid->viewport()->repaint();
+    const double ms = Millis(start);
+    hits = window.Hits().size();
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const SetArguments args = ReadSetArguments(argc, argv, 1000000, 1000);
     const QString dir = args.keep.isEmpty() ? QDir::tempPath() + "/oravel_search_bench" : args.keep;
     QDir().mkpath(dir);
@@ -122,6 +159,24 @@ int main(int argc, char** argv) {
                 args.large);
     std::printf("search_all_fields_1m: ours %.1f ms, baseline %.1f ms, ratio %.2f\n", x, y, x / y);
     if (x / y > 1.5) std::printf("info: search_all_fields_1m is over its target of 1.5\n");
+
+    ours.clear();
+    baseline.clear();
+    qint64 windowHits = 0, scanHits = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) {
+            ours.push_back(WindowFind(files, windowHits));
+            baseline.push_back(Ours(files, scanHits, kEveryOne));
+        } else {
+            baseline.push_back(Ours(files, scanHits, kEveryOne));
+            ours.push_back(WindowFind(files, windowHits));
+        }
+    }
+    if (windowHits != scanHits || windowHits != args.large)
+        Error(QStringLiteral("hits differ: window %1, scan %2").arg(windowHits).arg(scanHits));
+    const double w = Median(ours), s = Median(baseline);
+    std::printf("search_window_1m_hits: ours %.1f ms, baseline %.1f ms, ratio %.2f\n", w, s, w / s);
+    if (w / s > 1.3) std::printf("info: search_window_1m_hits is over its target of 1.3\n");
     (void)engine->VMXClose(files.appt);
     if (args.keep.isEmpty()) QDir(dir).removeRecursively();
     return ErrorSeen() ? 1 : 0;

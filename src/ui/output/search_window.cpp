@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -594,7 +595,7 @@ QList<int> SearchWindow::HighlightedRows() const {
     return rows;
 }
 
-QStringList SearchWindow::HighlightedKeys(int least) {
+QStringList SearchWindow::HighlightedKeys(int least, QList<int>* keyRows) {
     const QList<int> rows = HighlightedRows();
     if (rows.size() < least) {
         state_.files.host.Message(kTwoRowsText, MsgStyle::Information);
@@ -602,29 +603,32 @@ QStringList SearchWindow::HighlightedKeys(int least) {
     }
     QStringList keys;
     // A deleted row stays in the grid, but its record is gone.
-    for (int row : rows)
-        if (!model_->Hits()[row].deleted) keys << model_->Hits()[row].key;
+    for (int row : rows) {
+        if (model_->Hits()[row].deleted) continue;
+        keys << model_->Hits()[row].key;
+        if (keyRows) keyRows->push_back(row);
+    }
     return keys;
 }
 
 void SearchWindow::DeleteHighlighted() {
-    const QStringList keys = HighlightedKeys(1);
+    QList<int> rows;
+    const QStringList keys = HighlightedKeys(1, &rows);
     if (keys.isEmpty()) return;
     bool asked = false;
-    const QStringList deleted = DeleteHits(state_.files, kind_, keys, &asked);
+    // The deletion goes in the order of the keys and stops at the first failure: the keys
+    // deleted are the first ones.
+    const qsizetype deleted = DeleteHits(state_.files, kind_, keys, &asked).size();
     if (asked) AddChanged(kind_);
-    for (const QString& key : deleted) {
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            if (model_->Hits()[row].key != key || model_->Hits()[row].deleted) continue;
-            model_->MarkDeleted(row);
-            grid_->setRowHidden(row, true);
-            break;
-        }
+    for (qsizetype i = 0; i < deleted; ++i) {
+        model_->MarkDeleted(rows[i]);
+        grid_->setRowHidden(rows[i], true);
     }
 }
 
 void SearchWindow::ApplyEdits() {
-    const QStringList keys = HighlightedKeys(2);
+    QList<int> rows;
+    const QStringList keys = HighlightedKeys(2, &rows);
     if (keys.isEmpty()) return;
     QStringList values;
     for (int row = 0; row < editGrid_->rowCount(); ++row) {
@@ -640,14 +644,9 @@ void SearchWindow::ApplyEdits() {
     if (!result.confirmed) return;
     AddChanged(kind_);
     // Moved to-dos keep their rows, under their new keys.
-    for (const auto& [oldKey, newKey] : result.moved) {
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            if (model_->Hits()[row].key == oldKey) {
-                model_->Rekey(row, newKey);
-                break;
-            }
-        }
-    }
+    QHash<QString, int> rowOfKey;
+    for (qsizetype i = 0; i < keys.size(); ++i) rowOfKey.insert(keys[i], rows[i]);
+    for (const auto& [oldKey, newKey] : result.moved) model_->Rekey(rowOfKey.value(oldKey), newKey);
     editFrame_->hide();
     adjustSize();
 }
@@ -747,7 +746,7 @@ void SearchWindow::SelectListing(int row) {
 
 void SearchWindow::done(int result) {
     if (scanning_) {
-        // Esc during a search stops it; the window closes once it has.
+        // Esc during a search stops the search; the window stays open with what was found.
         cancelled_ = true;
         return;
     }

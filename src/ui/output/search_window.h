@@ -101,9 +101,10 @@ class SearchWindow : public QDialog, public PhoneListLink {
     void RowClicked(int row);
     void OpenRow(int row);
     void OpenDayNotes(const QString& key);
-    // The highlighted result rows not deleted yet, from the current row to the end of the
-    // highlight; none, after the message, with fewer than `least`.
-    QStringList HighlightedKeys(int least);
+    // The keys of the highlighted result rows not deleted yet, from the current row to the end
+    // of the highlight, and their rows in `rows`; none, after the message, with fewer than
+    // `least` rows highlighted.
+    QStringList HighlightedKeys(int least, QList<int>* rows = nullptr);
     QList<int> HighlightedRows() const;
     void DeleteHighlighted();
     void ApplyEdits();
