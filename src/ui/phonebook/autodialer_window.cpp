@@ -266,8 +266,8 @@ void AutodialerWindow::RedialTick() {
 }
 
 void AutodialerWindow::AnswerTimedOut() {
+    // Listening goes on: an answer that comes late still counts (a busy line still redials).
     if (!listening_) return;
-    StopListening();
     AppendProgress("No answer from the modem");
     host_.Message(QStringLiteral("The modem on %1 does not answer. Check that it is switched on "
                                  "and connected to this port, and that \"Com Port\" names it.")
