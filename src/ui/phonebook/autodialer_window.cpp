@@ -211,7 +211,6 @@ void AutodialerWindow::AppendProgress(const QString& text) {
 void AutodialerWindow::DialClicked() {
     redialTimer_->stop();
     talk_->setDefault(true);
-    ShowProgress(QString());
     // A port closed by "&Talk", or not there when the window opened, is tried again.
     if (!port_->IsOpen() && !OpenPort()) return;
     ShowProgress(QString());
