@@ -275,11 +275,13 @@ class PrivateDesktop : public ::testing::Test {
                 qputenv(name, value);
         }
     }
-    // Registers a handler of tel: addresses that writes its argument into "called.txt".
-    void RegisterTelHandler() {
+    // Registers a handler of tel: addresses that writes its argument into "called.txt" and
+    // ends with `exitCode`.
+    void RegisterTelHandler(int exitCode = 0) {
         const QString script = dir_.file("softphone.sh");
         test::WriteAll(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" +
-                                   QFile::encodeName(dir_.file("called.txt")) + "\"\n");
+                                   QFile::encodeName(dir_.file("called.txt")) + "\"\nexit " +
+                                   QByteArray::number(exitCode) + "\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         test::WriteAll(dir_.file("data/applications/oravel-test-softphone.desktop"),
                        "[Desktop Entry]\nType=Application\nName=Test softphone\nExec=" +
@@ -298,6 +300,16 @@ TEST_F(PrivateDesktop, TheRegisteredHandlerGetsTheNumber) {
     EXPECT_EQ(TapiDial(host, "+1 602 555 1234", "Smith"), TapiResult::Done);
     EXPECT_TRUE(host.Messages().isEmpty()) << host.MessageTexts().join("\n").toStdString();
     EXPECT_EQ(test::ReadAll(dir_.file("called.txt")), QByteArray("tel:+1-602-555-1234\n"));
+}
+
+TEST_F(PrivateDesktop, AHandlerThatFailsIsAnUnspecifiedError) {
+    RegisterTelHandler(1);
+    ScriptedHost host;
+    EXPECT_EQ(TapiDial(host, "555 1234", "Smith"), TapiResult::Unspecified);
+    EXPECT_EQ(test::ReadAll(dir_.file("called.txt")), QByteArray("tel:555-1234\n"));
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList{"Your request to dial \"555 1234\" could not be fullfilled because of "
+                          "an unspecified error.  Sorry!"});
 }
 
 TEST_F(PrivateDesktop, WithoutAHandlerTheDialRequestFails) {

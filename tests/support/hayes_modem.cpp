@@ -64,8 +64,11 @@ void HayesModem::Answer(const QByteArray& command) {
         return;
     }
     if (silent_) return;
-    const QByteArray reply = command + "\r\r\n" + result + "\r\n";
-    [[maybe_unused]] const ssize_t written = ::write(master_, reply.constData(), reply.size());
+    Say(command + "\r\r\n" + result + "\r\n");
+}
+
+void HayesModem::Say(const QByteArray& bytes) {
+    [[maybe_unused]] const ssize_t written = ::write(master_, bytes.constData(), bytes.size());
 }
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {

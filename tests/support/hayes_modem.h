@@ -27,6 +27,8 @@ class HayesModem : public QObject {
     QStringList DialCommands() const { return dials_; }
     // Results of the next dial commands, in order; after the last one "NO CARRIER".
     void QueueDialResults(const QStringList& results) { results_ << results; }
+    // Sends `bytes` to the program unasked (a late result).
+    void Say(const QByteArray& bytes);
     // A silent modem answers nothing at all.
     void SetSilent(bool silent) { silent_ = silent; }
 

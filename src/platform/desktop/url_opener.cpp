@@ -3,49 +3,76 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 namespace oravel {
 
-UrlOpenResult OpenUrlWithDesktop(const QString& url, int waitMs, const QString& opener) {
-    // The process is left to itself when it outlives the wait, so it must not be our child
-    // object: it deletes itself when it ends.
+namespace {
+
+struct Run {
+    bool started = false;
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = 0;
+    QByteArray output;
+};
+
+// Runs `program` and lets events run until it ends or `waitMs` pass. A program still running
+// then is left to itself (it deletes itself when it ends), so it is no child of anything here.
+Run RunAndWait(const QString& program, const QStringList& arguments, int waitMs, bool keepOutput) {
     auto* process = new QProcess;
-    process->setProgram(opener);
-    process->setArguments({url});
+    process->setProgram(program);
+    process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
+    if (!keepOutput) process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
 
+    Run run;
+    run.started = true;
     QEventLoop loop;
-    bool started = true;
-    bool finished = false;
-    int exitCode = 0;
-    bool crashed = false;
     QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) {
-            started = false;
+            run.started = false;
             loop.quit();
         }
     });
     QObject::connect(process, &QProcess::finished, &loop,
                      [&](int code, QProcess::ExitStatus status) {
-                         finished = true;
-                         exitCode = code;
-                         crashed = status == QProcess::CrashExit;
+                         run.finished = true;
+                         run.exitCode = code;
+                         run.crashed = status == QProcess::CrashExit;
+                         if (keepOutput) run.output = process->readAllStandardOutput();
                          loop.quit();
                      });
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     process->start();
-    if (started) loop.exec();
-    if (!started) {
-        delete process;
-        return UrlOpenResult::NoHandler;
+    if (run.started && !run.finished) loop.exec();
+    if (!run.started) delete process;
+    return run;
+}
+
+}  // namespace
+
+UrlOpenResult OpenUrlWithDesktop(const QString& url, int waitMs, const QString& opener) {
+    // Desktops differ in what xdg-open answers when no program takes a scheme (GNOME's says
+    // the action failed), so the registration is asked first.
+    const QString scheme = QUrl(url).scheme();
+    if (!scheme.isEmpty()) {
+        const Run query = RunAndWait(QStringLiteral("xdg-mime"),
+                                     {QStringLiteral("query"), QStringLiteral("default"),
+                                      QStringLiteral("x-scheme-handler/") + scheme},
+                                     waitMs, true);
+        if (query.finished && !query.crashed && query.exitCode == 0 &&
+            query.output.trimmed().isEmpty())
+            return UrlOpenResult::NoHandler;
     }
-    if (!finished) return UrlOpenResult::Opened;
-    if (crashed) return UrlOpenResult::Failed;
+    const Run open = RunAndWait(opener, {url}, waitMs, false);
+    if (!open.started) return UrlOpenResult::NoHandler;
+    if (!open.finished) return UrlOpenResult::Opened;
+    if (open.crashed) return UrlOpenResult::Failed;
     // xdg-open: 0 done, 3 no program for it; 4 the program failed; 1 and 2 bad arguments.
-    switch (exitCode) {
+    switch (open.exitCode) {
         case 0:
             return UrlOpenResult::Opened;
         case 3:

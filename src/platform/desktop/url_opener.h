@@ -13,9 +13,10 @@ enum class UrlOpenResult {
     Failed      // a handler was found and failed
 };
 
-// Runs `opener` (xdg-open unless another is given) on `url` and waits up to `waitMs` for its
-// answer, letting window events run meanwhile; an opener still running then counts as opened
-// (a handler that stays in the foreground, such as a softphone started for the call).
+// Asks xdg-mime for the program registered for the scheme of `url` (none: NoHandler), then runs
+// `opener` (xdg-open unless another is given) on `url` and waits up to `waitMs` for each answer,
+// letting window events run meanwhile; an opener still running then counts as opened (a
+// handler that stays in the foreground, such as a softphone started for the call).
 UrlOpenResult OpenUrlWithDesktop(const QString& url, int waitMs = 5000,
                                  const QString& opener = QStringLiteral("xdg-open"));
 

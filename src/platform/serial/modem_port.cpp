@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -23,6 +24,16 @@ QString SerialDeviceOf(const QString& portSetting) {
     }
     if (name.contains(u'/')) return name;
     return QStringLiteral("/dev/") + name;
+}
+
+QStringList SerialDevicesPresent() {
+    QStringList devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString path = info.systemLocation();
+        if (!path.startsWith(QStringLiteral("/dev/ttyS"))) devices << path;
+    }
+    devices.sort();
+    return devices;
 }
 
 QString PortFailureText(PortFailure failure, const QString& device, const QString& detail) {

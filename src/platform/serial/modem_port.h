@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSerialPort;
 
@@ -16,6 +17,10 @@ namespace oravel {
 // /dev/ttyS0 and "COM3" /dev/ttyS2; a path (with a "/") is used as it stands; another bare name
 // ("ttyUSB0") is taken from /dev. Surrounding blanks and a trailing ":" are dropped.
 QString SerialDeviceOf(const QString& portSetting);
+
+// The serial devices this machine has beyond the built-in "COMn" lines (/dev/ttyUSB0,
+// /dev/ttyACM0, ...), by path.
+QStringList SerialDevicesPresent();
 
 // Why a port could not be opened.
 enum class PortFailure {

@@ -211,7 +211,6 @@ void AutodialerWindow::AppendProgress(const QString& text) {
 void AutodialerWindow::DialClicked() {
     redialTimer_->stop();
     talk_->setDefault(true);
-    ShowProgress(QString());
     // A port closed by "&Talk", or not there when the window opened, is tried again.
     if (!port_->IsOpen() && !OpenPort()) return;
     ShowProgress(QString());
@@ -266,8 +265,8 @@ void AutodialerWindow::RedialTick() {
 }
 
 void AutodialerWindow::AnswerTimedOut() {
+    // Listening goes on: an answer that comes late still counts (a busy line still redials).
     if (!listening_) return;
-    StopListening();
     AppendProgress("No answer from the modem");
     host_.Message(QStringLiteral("The modem on %1 does not answer. Check that it is switched on "
                                  "and connected to this port, and that \"Com Port\" names it.")

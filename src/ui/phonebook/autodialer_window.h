@@ -38,8 +38,10 @@ struct DialerContext {
     const PrintHooks* print = nullptr;
     // How a number reaches the desktop's telephony handler.
     TelephonyOpener openTel = OpenTelWithDesktop;
-    // How long the modem may stay silent after a dial command before the dial is given up.
-    int answerTimeoutMs = 10000;
+    // How long the modem may stay silent after a dial command before the user is told. A
+    // modem echoes the command at once, and even with its echo off reports every dial within
+    // its wait for a carrier (register S7, 50 seconds by default).
+    int answerTimeoutMs = 60000;
 };
 
 class AutodialerWindow : public QDialog {

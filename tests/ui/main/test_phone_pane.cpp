@@ -25,8 +25,10 @@
 #include "store/calendar_sets.h"
 #include "store/main_state.h"
 #include "store/records.h"
+#include "store/settings.h"
 #include "support/calendar_set.h"
 #include "support/forwarding_engine.h"
+#include "support/hayes_modem.h"
 #include "support/widget_actions.h"
 #include "ui/main/month_pane.h"
 #include "ui/main/phone_pane.h"
@@ -913,6 +915,40 @@ TEST_F(PhonePaneTest, TheListingDialogKeepsTheListInStep) {
     link.SelectListing(5);  // outside the list: nothing changes
     EXPECT_EQ(link.CurrentListing(), 1);
     EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+// --- Dialing -------------------------------------------------------------------------------
+
+// A click on a number field dials that number with the shown listing's name; an empty field
+// dials nothing.
+TEST_F(PhonePaneTest, ClickingANumberDialsIt) {
+    PhoneRecord r = Listing("Adams, Ann");
+    r.Business_Phone = "555 0100";
+    r.Custom1 = "42";
+    ASSERT_NO_FATAL_FAILURE(PutListings(kWhitePages, {r}));
+    test::HayesModem modem;
+    WriteSetting(files.place, Setting::ComPort, modem.Device());
+    WriteSetting(files.place, Setting::ClientCodes, "Front");
+    Open();
+    ASSERT_TRUE(pane->SelectListingByText("Adams, Ann"));
+    ASSERT_EQ(Field("BusinessPhone"), "555 0100");
+    QString caption;
+    host.QueueDialog([&](QObject& dialog) {
+        caption = static_cast<QWidget&>(dialog).windowTitle();
+        test::Click(dialog, "DialButton");
+        EXPECT_TRUE(test::WaitUntil([&] { return modem.DialCommands().size() == 1; }));
+        test::Click(dialog, "CloseButton");
+        return 0;
+    });
+    auto* business = pane->findChild<QLineEdit*>("BusinessPhone");
+    test::ClickAt(business, business->rect().center());
+    EXPECT_EQ(host.ShownDialogs(), QStringList{"Autodialer"});
+    EXPECT_EQ(caption, "Adams, Ann");
+    EXPECT_EQ(modem.DialCommands(), QStringList{"ATDT42 555 0100"});
+
+    auto* home = pane->findChild<QLineEdit*>("HomePhone");
+    test::ClickAt(home, home->rect().center());
+    EXPECT_EQ(host.ShownDialogs().size(), 1);
 }
 
 }  // namespace

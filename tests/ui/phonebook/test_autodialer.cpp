@@ -219,8 +219,12 @@ TEST_F(AutodialerTest, AModemThatAnswersNothingTimesOut) {
               "The modem on " + modem.Device() +
                   " does not answer. Check that it is switched on and connected to this port, "
                   "and that \"Com Port\" names it.");
-    EXPECT_FALSE(w->Listening());
     EXPECT_TRUE(Progress(*w).endsWith("No answer from the modem"));
+    // A late answer still counts: a busy line still redials.
+    Find<QCheckBox>(*w, "Redial")->setChecked(true);
+    modem.Say("\r\nBUSY\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return Find<QTimer>(*w, "RedialTimer")->isActive(); }));
+    EXPECT_EQ(host.Messages().size(), 1);
 }
 
 TEST_F(AutodialerTest, AMissingPortIsToldAndDialTriesAgain) {
