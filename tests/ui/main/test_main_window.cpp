@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "days/item_marks.h"
 #include "platform/host/instance_lock.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
@@ -424,6 +425,43 @@ TEST_F(MainWindowTest, ClosingTheWindowClosesTheDataFiles) {
     EXPECT_EQ(files.todo, isam::kNoHandle);
     EXPECT_EQ(files.phone, isam::kNoHandle);
     EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+TEST_F(MainWindowTest, SearchButtonsOpenTheSearchAndTransferFillsTheTelephoneList) {
+    Start();
+    for (const char* name : {"Able, Ann", "Baker, Bob", "Carter, Cy"}) {
+        PhoneRecord r;
+        r.Name_as_Listed = name;
+        WritePhone(r);
+    }
+    QStringList captions;
+    for (const char* button : {"ApptSearch", "TodoSearch"}) {
+        host.QueueDialog([&](QObject& w) {
+            captions << w.objectName() + " " + static_cast<QWidget&>(w).windowTitle();
+            return 0;
+        });
+        static_cast<QPushButton*>(Widget(button))->click();
+    }
+    EXPECT_EQ(captions, (QStringList{"ASearch Appointment Search", "ASearch Todo Search"}));
+
+    host.QueueDialog([](QObject& w) {
+        w.findChild<QLineEdit*>("SearchText")->setText("er");
+        w.findChild<QPushButton*>("Find")->click();
+        w.findChild<QAction*>("mXfer")->trigger();
+        return 1;
+    });
+    static_cast<QPushButton*>(Widget("PhoneSearch"))->click();
+    auto* list = window_->findChild<QAbstractItemView*>("PhoneList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Baker, Bob");
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), "Carter, Cy");
+    EXPECT_EQ(list->palette().color(QPalette::Base), PaletteColor(11));
+    EXPECT_EQ(Widget("BookButton")->palette().color(QPalette::Button), PaletteColor(11));
+    // The book's own list again loses the mark.
+    window_->findChild<PhonePane*>()->FillPhoneList();
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_NE(Widget("BookButton")->palette().color(QPalette::Button), PaletteColor(11));
 }
 
 TEST_F(MainWindowTest, TypedLettersStartTheTelephoneQuickSearch) {

@@ -18,6 +18,7 @@
 #include <random>
 
 #include "days/item_marks.h"
+#include "phonebook/merge_logic.h"
 #include "phonebook/phone_list_model.h"
 #include "platform/host/scripted_host.h"
 #include "store/access.h"
@@ -637,14 +638,35 @@ TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
     EXPECT_EQ(requests[0], (QStringList{"Able", "Cole"}));
 }
 
-TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {
+TEST_F(PhonePaneTest, LetterOpensTheMergeWindowOnTheSelectedListings) {
+    PutNames(kWhitePages, {"Able", "Baker", "Cole"});
+    state.viewer = "soffice";
+    Open();
+    SelectLines({"Able", "Cole"});
+    QList<QStringList> merged;
+    host.QueueDialog([&](QObject& window) {
+        test::Type(window, "DataFileName", dir.file("chosen"));
+        test::Click(window, "CreateMergeFile");
+        if (auto data = ReadMergeFile(dir.file("chosen.csv"))) merged = data->records;
+        return 0;
+    });
+    Action("PhoneLetter")->trigger();
+    EXPECT_EQ(host.ShownDialogs(), QStringList{"WordPro"});
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0][0], "Able");
+    EXPECT_EQ(merged[1][0], "Cole");
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+TEST_F(PhonePaneTest, LetterAndSearchAreOnAndCompanionItemsFollowTheSetter) {
     PutNames(kWhitePages, {"Able"});
     Open();
-    for (const char* name : {"PhoneLetter"}) {
-        ASSERT_NE(Action(name), nullptr) << name;
-        EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    }
-    EXPECT_FALSE(Button("PhoneSearch")->isEnabled());
+    ASSERT_NE(Action("PhoneLetter"), nullptr);
+    EXPECT_TRUE(Action("PhoneLetter")->isEnabled()) << "a word processor is set";
+    int searches = 0;
+    QObject::connect(pane.get(), &PhonePane::searchRequested, [&] { ++searches; });
+    Button("PhoneSearch")->click();
+    EXPECT_EQ(searches, 1);
     EXPECT_EQ(pane->TelephoneMenu()->title(), "Telephone");
     EXPECT_FALSE(Action("TimeBilling")->isVisible());
     EXPECT_FALSE(Action("ExpenseTracking")->isVisible());
