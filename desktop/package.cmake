@@ -14,6 +14,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Help opens in the browser through xdg-open; the D-Bus service needs a session bus.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, dbus-user-session")
+# Help opens in the browser through xdg-open; the D-Bus service needs a session bus; letters
+# and the mail merge are written and printed by LibreOffice Writer. A spreadsheet program opens
+# the reports' workbooks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, dbus-user-session, libreoffice-writer")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc")
 include(CPack)

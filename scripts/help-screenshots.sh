@@ -17,4 +17,6 @@ export XDG_RUNTIME_DIR=$scratch/run LANG=en_US.UTF-8
 mkdir -p "$ORAVEL_CONFIG_DIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 set=$HOME/Calendar
 "$build/src/app/oravel_sample_set" "$set" 60 >/dev/null
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/desktop/oravel_help_screens" "$set" "$root/help/images"
+# Two colleagues in the same office directory, for the time bar.
+for colleague in Ann Bob; do "$build/src/app/oravel_sample_set" "$HOME/$colleague" 5 >/dev/null; done
+DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/desktop/oravel_help_screens" "$set" "$root/help/images" "$HOME/Ann" "$HOME/Bob"

@@ -1,7 +1,7 @@
 // Takes the screenshots of the user's manual: the real main window on a calendar set, and every
 // window it opens, each captured from the screen as it is shown:
 //
-//   oravel_help_screens DATA_DIRECTORY IMAGE_DIRECTORY
+//   oravel_help_screens DATA_DIRECTORY IMAGE_DIRECTORY [COLLEAGUE_DIRECTORY ...]
 //
 // Run it on an X display (scripts/help-screenshots.sh starts Xvfb and a sample set). Each
 // window is shown through the Host's ShowModal, captured, and closed as if cancelled, so the
@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -21,10 +23,12 @@
 #include "platform/qthost/qt_host.h"
 #include "store/help_pages.h"
 #include "store/main_state.h"
+#include "store/node_rename.h"
 #include "store/settings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/phone_pane.h"
 #include "ui/main/spinning_top.h"
+#include "ui/office/event_window.h"
 #include "ui/schedule/date_picker.h"
 #include "ui/setup/password_prompt.h"
 #include "ui/views/alarm_window.h"
@@ -135,6 +139,19 @@ int main(int argc, char** argv) {
     files.place.configDir = ConfigDirectory();
     MainState state(files);
     state.programDir = NormalizeDir(QCoreApplication::applicationDirPath());
+    // Colleagues in the office directory (the set's parent), for the time bar.
+    const QString nodeDir = NormalizeDir(QFileInfo(dataDir).absolutePath());
+    for (int i = 3; i < argc; ++i) {
+        const QString colleague =
+            NormalizeDir(QDir(QString::fromLocal8Bit(argv[i])).absolutePath());
+        const NodePlace place{*engine, host, nodeDir, colleague};
+        isam::Handle node = isam::kNoHandle;
+        if (OpenNodeFile(place, node) != isam::code::Ok) continue;
+        (void)RegisterSet(place, node, QFileInfo(colleague.chopped(1)).fileName());
+        (void)engine->VMXClose(node);
+    }
+    // LibreOffice as the word processor, so the merge window shows all of its tabs.
+    WriteSetting(files.place, Setting::Viewer, QStringLiteral("lowriter"));
     MainWindow window(state);
     host.SetParentWindow(&window);
     window.Start(dataDir, nullptr);
@@ -170,6 +187,12 @@ int main(int argc, char** argv) {
         ShowDayView(state, state.selected, {}, &w);
         return false;
     };
+    // The telephone entry's dialer and its letter window.
+    host.inside["Phone"] = [&](QWidget& w) {
+        click(w, "Dial");
+        click(w, "Letter");
+        return false;
+    };
     host.inside["Entry"] = [&](QWidget& w) {
         (void)PickDate(host, state.selected, &w);
         return false;
@@ -182,6 +205,18 @@ int main(int argc, char** argv) {
     trigger("mnuImport");
     trigger("mnuPrint2");
     trigger("mnuView");
+    trigger("mnuReport");
+    // The time bar is a window of its own beside the main window, not a modal one.
+    trigger("mnuTimeBar");
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "TimeBar" && w->isVisible()) {
+            if (auto* users = w->findChild<QListWidget*>())
+                for (int row = 0; row < users->count(); ++row) users->item(row)->setSelected(true);
+            host.Take(*w);
+            w->close();
+        }
+    }
+    click(window, "ApptSearch");
     click(window, "DayNotes");
     click(window, "PhoneFilter");
     click(window, "Command1");
@@ -200,6 +235,10 @@ int main(int argc, char** argv) {
         QStringLiteral("%1\n9:00 AM - 10:00 AM\nStaff meeting")
             .arg(QLocale(QLocale::English).toString(state.selected, "dddd, MMMM d, yyyy")));
     host.ShowModal(alert, {});
+    EventWindow note(&window);
+    note.ShowSending(QStringLiteral("uNote"), QStringLiteral("Sample Office"),
+                     QStringLiteral("Front Desk"), QString());
+    host.ShowModal(note, {});
     PasswordPrompt prompt(&window);
     prompt.SetCaption(QStringLiteral("Oravel Access Password"));
     host.ShowModal(prompt, {});

@@ -30,6 +30,12 @@ const std::vector<std::pair<QString, HelpPage>>& HelpPages() {
         {"LayOut", {"print-layout.html", ""}},
         {"PrintPreview", {"print-layout.html", "preview"}},
         {"Envelope", {"envelope.html", ""}},
+        {"ASearch", {"search.html", ""}},
+        {"Report", {"report.html", ""}},
+        {"Autodialer", {"dialer.html", ""}},
+        {"WordPro", {"mail-merge.html", ""}},
+        {"Event", {"office.html", "messages"}},
+        {"TimeBar", {"office.html", "time-bar"}},
     };
     return pages;
 }
