@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QXmlStreamReader>
 
@@ -214,6 +215,22 @@ TEST_F(WordProcessorWindowTest, LettersAreAddressedOnNewDocuments) {
     ASSERT_EQ(host.Messages().size(), 1);
     EXPECT_TRUE(host.MessageTexts()[0].contains("is no OpenDocument text"));
     EXPECT_TRUE(host.Programs().isEmpty());
+}
+
+TEST_F(WordProcessorWindowTest, LibreOfficeRunsWithoutAWindowOnItsOwnProfile) {
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh installs it)";
+    auto w = Open("/usr/bin/soffice");
+    w->officeProfileDir = dir.file("profile");
+    ASSERT_TRUE(odf::WritePackage(dir.file("page.odt"), odf::TextDocument({"One page."})));
+    EXPECT_EQ(w->runOffice({"--convert-to", "pdf", "--outdir", dir.path(), dir.file("page.odt")}),
+              "");
+    EXPECT_TRUE(QFileInfo(dir.file("page.pdf")).size() > 0);
+    EXPECT_TRUE(QFileInfo(dir.file("profile")).isDir());
+    EXPECT_EQ(QFileInfo(dir.file("profile")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              0);
+    EXPECT_NE(w->runOffice({"--convert-to", "pdf", "--outdir", dir.path(), "--no-such-option"}), "")
+        << "a failing run is told";
 }
 
 TEST_F(WordProcessorWindowTest, AWordProcessorThatIsNotInstalledIsTold) {
