@@ -78,9 +78,10 @@ void ShowNotesColour(QPushButton* button, const QPlainTextEdit* notes) {
 }
 
 bool EditNotesIn(Host& host, const SettingsPlace& place, QPlainTextEdit* notes,
-                 const QString& caption, QWidget* parent, bool& loading, bool* typed) {
+                 const QString& caption, QWidget* parent, bool& loading, bool* typed,
+                 const PrintHooks* print) {
     const QString before = notes->toPlainText();
-    const QString after = EditNotes(host, place, before, caption, parent, typed);
+    const QString after = EditNotes(host, place, before, caption, parent, typed, print);
     if (after == before) return false;
     loading = true;
     notes->setPlainText(after);

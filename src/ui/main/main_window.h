@@ -30,6 +30,7 @@ class RequestLogic;
 class RequestService;
 class InstanceLock;
 class MinuteTick;
+class OfficeCommands;
 class PhonePane;
 
 class MainWindow : public QMainWindow, public CalendarSetSwitch {
@@ -51,7 +52,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     void SwitchToSet(const QString& directory) override;
     void MinimizeMainWindow() override;
     QString SetOwner() const override { return state_.owner; }
-    void PollMessages() override {}
+    void PollMessages() override;
 
     DayPanes* dayPanes() const { return dayPanes_; }
     PhonePane* phonePane() const { return phonePane_; }
@@ -70,6 +71,9 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
 
   private:
     friend class VantorixBackupLink;
+    friend class VantorixSearchLink;
+    // The search window in the mode of `code` ("Appt", "Todo", "Phone").
+    void ShowSearchWindow(const QString& code);
     void BuildPanes();
     void BuildMenus();
     void BuildToolMenu();
@@ -83,6 +87,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     void StartCompanion(const QString& mode, const QString& contact);
     void ShowHelp();
     void ShowAbout();
+    void ShowReportWindow();
     void AdvanceSpinningTop();
     void SetExtendedSelection(bool extended);
     void InstallScheduleDialogs();
@@ -119,7 +124,8 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     std::unique_ptr<RequestLogic> requests_;
     std::unique_ptr<PrintCommands> print_;
     RequestService* requestService_ = nullptr;
-    QString nodeDir_;  // computed once per run
+    OfficeCommands* office_ = nullptr;  // the user directory, the message poll, the time bar
+    QString nodeDir_;                   // computed once per run
     bool closing_ = false;
 };
 

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +24,7 @@
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/font_list.h"
 #include "ui/output/print_layout_dialog.h"
+#include "ui/output/print_service.h"
 
 namespace oravel {
 
@@ -310,18 +310,18 @@ void EnvelopeWindow::Print() {
     if (content.landscape)
         printer.setPaperSource(static_cast<QPrinter::PaperSource>(paperSource_->currentIndex()));
     const auto paint = [this, content](QPrinter& target) {
-        if (const QString error = PrintEnvelope(content, target); !error.isEmpty())
+        QString error;
+        if (const QString refused =
+                PaintThroughService(target, [&] { error = PrintEnvelope(content, target); });
+            !refused.isEmpty())
+            error = refused;
+        if (!error.isEmpty())
             host_.Message(error, MsgStyle::Exclamation, QStringLiteral("Print Envelope"));
     };
-    if (preview) {
+    if (preview)
         preview(printer, paint);
-        return;
-    }
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName("PrintPreview");
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&paint](QPrinter* target) { paint(*target); });
-    host_.ShowModal(dialog, [&dialog] { return dialog.exec(); });
+    else
+        ShowPrintPreview(host_, printer, this, paint);
 }
 
 }  // namespace oravel

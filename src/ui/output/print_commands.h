@@ -11,6 +11,7 @@
 #include "output/print_settings.h"
 #include "ui/output/printer_catalogue.h"
 
+class QImage;
 class QPrinter;
 class QWidget;
 
@@ -29,6 +30,12 @@ class PrintCommands {
     // The notes editor's text under its caption (layout 9).
     void PrintNotes(const QString& text, const QString& caption);
     void PrinterSetup();
+    // Pages `paint` draws, shown in the preview in the orientation asked, from where they go
+    // to the printer or a PDF file (the report window's grid).
+    void PreviewPages(bool landscape, const std::function<void(QPrinter&)>& paint);
+    // A window's picture (the time bar), through the preview; false when it could not be
+    // painted.
+    bool PrintImage(const QImage& image, int screenWidth);
 
     // Prints `run` on `printer`, with a progress window that can stop it. False when it was
     // refused or failed; the user has been told why.

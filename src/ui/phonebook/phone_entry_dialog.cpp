@@ -26,6 +26,7 @@
 
 #include "days/item_marks.h"
 #include "phonebook/address_block.h"
+#include "phonebook/phone_pane_logic.h"
 #include "platform/text/datetext.h"
 #include "store/categories.h"
 #include "store/settings.h"
@@ -34,6 +35,7 @@
 #include "ui/dialogs/file_chooser.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/autodialer_window.h"
 #include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
@@ -224,8 +226,9 @@ void PhoneEntryDialog::BuildUi() {
     letter_ = button("Letter", "&Letter");
     profile_ = button("PrintProfile", "Print &Profile");
     dialButton_ = button("Dial", "&Dial");
-    // Envelopes, letters, profiles and dialing come with later work.
-    for (QPushButton* b : {envelope_, letter_, profile_, dialButton_}) b->setEnabled(false);
+    // Enabled once an entry is shown, as far as the context allows.
+    for (QPushButton* b : {envelope_, letter_, profile_}) b->setEnabled(false);
+    connect(dialButton_, &QPushButton::clicked, this, &PhoneEntryDialog::DialClicked);
     connect(profile_, &QPushButton::clicked, this, &PhoneEntryDialog::ProfileClicked);
     connect(envelope_, &QPushButton::clicked, this, &PhoneEntryDialog::EnvelopeClicked);
     connect(letter_, &QPushButton::clicked, this, &PhoneEntryDialog::LetterClicked);
@@ -576,6 +579,22 @@ void PhoneEntryDialog::EnvelopeClicked() {
     host_.ShowModal(envelope, [&envelope] { return envelope.exec(); });
 }
 
+void PhoneEntryDialog::DialClicked() {
+    // The entry is saved first, and the dialog stays open on it.
+    if (changed_ || state_.isNew) {
+        browsing_ = true;
+        const bool saved = Save();
+        browsing_ = false;
+        if (!saved) return;
+    }
+    const QString number = PreferredNumberOf(CurrentRecord());
+    if (number.isEmpty()) return;
+    DialerContext dialer{files_};
+    Dial(dialer, number, state_.storedName, files_.place.shownBook, this);
+    // The dialer may have changed the entry's notes.
+    LoadEntry(state_.storedName);
+}
+
 void PhoneEntryDialog::ProfileClicked() {
     // The profile prints what is stored, so what is shown must be stored first.
     if (state_.isNew || changed_) {
@@ -703,7 +722,8 @@ bool PhoneEntryDialog::eventFilter(QObject* watched, QEvent* event) {
 void PhoneEntryDialog::NotesClicked() {
     const QString name = ListedName(FieldNamed("Name_as_Listed")->text());
     bool typed = false;
-    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed)) changed_ = true;
+    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed, context_.print))
+        changed_ = true;
     ShowNotesColour();
 }
 

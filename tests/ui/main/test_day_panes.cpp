@@ -341,8 +341,16 @@ TEST_F(DayPanesTest, FilterButtonFiltersTheListAndShowsLightCyan) {
 TEST_F(DayPanesTest, CommandsNeedingTheSchedulingDialogsWaitForThem) {
     const QString key = PutAppt(QDate(1996, 2, 1), "09:00 AM", "Dentist");
     ShowToday();
-    for (const char* name : {"Command1", "Command4", "Command2", "ApptSearch", "TodoSearch"})
+    for (const char* name : {"Command1", "Command4", "Command2"})
         EXPECT_FALSE(Find<QPushButton>(name)->isEnabled()) << name;
+    // The searches need no scheduling dialog: their hits open once the dialogs are there.
+    int searches = 0;
+    QObject::connect(panes->appointmentPane(), &AppointmentPane::searchRequested,
+                     [&] { ++searches; });
+    QObject::connect(panes->todoPane(), &ToDoPane::searchRequested, [&] { searches += 10; });
+    Find<QPushButton>("ApptSearch")->click();
+    Find<QPushButton>("TodoSearch")->click();
+    EXPECT_EQ(searches, 11);
     EXPECT_FALSE(panes->appointmentPane()->AcceptsDrop({"1", "Smith", "555"}));
     EXPECT_FALSE(panes->todoPane()->AcceptsDrop({kApptTag, key, ""}));
     EXPECT_TRUE(panes->todoPane()->AcceptsDrop({"2", "Acme", "555"}));

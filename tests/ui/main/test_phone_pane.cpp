@@ -658,12 +658,15 @@ TEST_F(PhonePaneTest, LetterOpensTheMergeWindowOnTheSelectedListings) {
     EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
-TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {
+TEST_F(PhonePaneTest, LetterAndSearchAreOnAndCompanionItemsFollowTheSetter) {
     PutNames(kWhitePages, {"Able"});
     Open();
     ASSERT_NE(Action("PhoneLetter"), nullptr);
     EXPECT_TRUE(Action("PhoneLetter")->isEnabled()) << "a word processor is set";
-    EXPECT_FALSE(Button("PhoneSearch")->isEnabled());
+    int searches = 0;
+    QObject::connect(pane.get(), &PhonePane::searchRequested, [&] { ++searches; });
+    Button("PhoneSearch")->click();
+    EXPECT_EQ(searches, 1);
     EXPECT_EQ(pane->TelephoneMenu()->title(), "Telephone");
     EXPECT_FALSE(Action("TimeBilling")->isVisible());
     EXPECT_FALSE(Action("ExpenseTracking")->isVisible());

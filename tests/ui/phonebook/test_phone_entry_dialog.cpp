@@ -176,8 +176,7 @@ TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
         EXPECT_EQ(captions, (QStringList{"&Overview", "&Notes", "&Contact", "&ToDo's", "Appt'&s",
                                          "Attached &Files", "Categor&ies"}));
         EXPECT_EQ(tabs->currentIndex(), 0);
-        for (const char* later : {"Dial"})
-            EXPECT_FALSE(Find<QPushButton>(d, later)->isEnabled()) << later;
+        EXPECT_TRUE(Find<QPushButton>(d, "Dial")->isEnabled());
         EXPECT_TRUE(Find<QPushButton>(d, "Letter")->isEnabled());
         Click(d, "Cancel");
     });
