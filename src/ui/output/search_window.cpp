@@ -27,6 +27,7 @@
 #include "ui/dialogs/file_chooser.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -251,8 +252,12 @@ void SearchWindow::BuildUi() {
     connect(delete_, &QPushButton::clicked, this, &SearchWindow::DeleteHighlighted);
     connect(envelope_, &QPushButton::clicked, this, &SearchWindow::PrintEnvelopes);
     connect(export_, &QPushButton::clicked, this, &SearchWindow::ExportAscii);
+    connect(merge_, &QPushButton::clicked, this, [this] {
+        const QStringList names = HighlightedKeys(1);
+        if (!names.isEmpty())
+            OpenMailMerge(state_.files, state_.viewer, state_.addressFormat, names, this);
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // The letter comes with the mail merge.
     merge_->setEnabled(false);
     auto* commandRow = new QHBoxLayout;
     for (QPushButton* b : {selectAll_, delete_, envelope_, merge_, export_})
@@ -334,7 +339,8 @@ PhoneContext& SearchWindow::Phone() {
                                                              reloadDayLists_,
                                                              state_.addressFormat,
                                                              state_.timeStyle,
-                                                             {}});
+                                                             {},
+                                                             state_.viewer});
     }
     return *phone_;
 }
@@ -519,6 +525,8 @@ void SearchWindow::UpdateResultCommands(bool haveHits) {
     selectAll_->setEnabled(haveHits);
     const bool phone = haveHits && kind_ == SearchKind::Phone;
     envelope_->setEnabled(phone);
+    // Letters need a word processor.
+    merge_->setEnabled(phone && !state_.viewer.isEmpty());
     transfer_->setEnabled(phone);
     export_->setVisible(phone);
     export_->setEnabled(phone);

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include "days/item_marks.h"
+#include "phonebook/merge_logic.h"
 #include "store/calendar_sets.h"
 #include "support/calendar_set.h"
 #include "support/widget_actions.h"
@@ -26,6 +27,7 @@ namespace {
 
 using test::Click;
 using test::Find;
+using test::Type;
 
 // The main window as the search window sees it: the book is really switched in the files.
 class FakeMain : public SearchLink {
@@ -273,10 +275,20 @@ TEST_F(SearchWindowTest, TelephoneHitsGoToTheMainWindowAndToEnvelopes) {
     ASSERT_EQ(Grid(*w)->model()->rowCount(), 2);
     EXPECT_TRUE(Find<QPushButton>(*w, "Envelope")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(*w, "ExportAscii")->isHidden());
-    // The letter comes with the mail merge.
-    EXPECT_FALSE(Find<QPushButton>(*w, "MergeLetter")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(*w, "MergeLetter")->isEnabled());
 
     Highlight(*w, 0, 1);
+    QStringList merged;
+    host.QueueDialog([&](QObject& window) {
+        Type(window, "DataFileName", dir.file("hits"));
+        Click(window, "CreateMergeFile");
+        if (auto data = ReadMergeFile(dir.file("hits.csv")))
+            for (const QStringList& r : data->records) merged << r[0];
+        return 0;
+    });
+    state.viewer = "soffice";
+    Click(*w, "MergeLetter");
+    EXPECT_EQ(merged, (QStringList{"Able, Ann", "Baker, Bob"}));
     QStringList addressed;
     for (int i = 0; i < 2; ++i) {
         host.QueueDialog([&](QObject& envelope) {
