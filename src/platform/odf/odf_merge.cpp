@@ -190,7 +190,26 @@ QByteArray ManifestFor(QByteArray manifest, const QString& mimeType) {
 
 }  // namespace
 
+namespace {
+
+// Whether `value` is text as it stands: nothing to escape, no break, tab, control
+// character, lone surrogate, leading blank or run of blanks.
+bool IsPlainText(const QString& value) {
+    QChar previous = u' ';
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' ||
+            (u == ' ' && previous == u' ') || (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE)
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+}  // namespace
+
 QByteArray TextAsXml(const QString& value, const QByteArray& prefix) {
+    if (IsPlainText(value)) return value.toUtf8();
     QByteArray out;
     out.reserve(value.size() + 8);
     QString plain;

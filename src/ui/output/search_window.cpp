@@ -522,7 +522,8 @@ void SearchWindow::UpdateResultCommands(bool haveHits) {
     selectAll_->setEnabled(haveHits);
     const bool phone = haveHits && kind_ == SearchKind::Phone;
     envelope_->setEnabled(phone);
-    merge_->setEnabled(phone);
+    // Letters need a word processor.
+    merge_->setEnabled(phone && !state_.viewer.isEmpty());
     transfer_->setEnabled(phone);
     export_->setVisible(phone);
     export_->setEnabled(phone);

@@ -63,7 +63,7 @@ struct PhoneContext {
     // printed (the button stays unavailable).
     std::function<void(const QStringList& names)> printProfile;
     // "Viewer", the word processor of letters; empty leaves "&Letter" unavailable.
-    QString viewer;
+    QString viewer = {};
     // How the notes editor prints; none: it does not.
     const PrintHooks* print = nullptr;
 };

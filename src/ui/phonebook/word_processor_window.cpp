@@ -199,6 +199,11 @@ bool WordProcessorWindow::OpenInWordProcessor(const QString& document, bool forE
 
 QString WordProcessorWindow::NewLetterPath(bool asTemplate) const {
     MakePrivateDir(lettersDir);
+    // Letters the word processor opened a week ago have been saved elsewhere or given up.
+    const QDateTime weekAgo = context_.host.Now().addDays(-7);
+    for (const QFileInfo& old :
+         QDir(lettersDir).entryInfoList({"Letter-*", "MergeTmp-*"}, QDir::Files))
+        if (old.lastModified() < weekAgo) QFile::remove(old.absoluteFilePath());
     // Named by the moment, never by the listing: a name may hold "/" or "..".
     const QString stamp = context_.host.Now().toString("yyyyMMdd-HHmmss-zzz");
     return QDir(lettersDir)

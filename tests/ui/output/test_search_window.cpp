@@ -27,6 +27,7 @@ namespace {
 
 using test::Click;
 using test::Find;
+using test::Type;
 
 // The main window as the search window sees it: the book is really switched in the files.
 class FakeMain : public SearchLink {

@@ -3,9 +3,11 @@
 // runner.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QXmlStreamReader>
 
@@ -42,7 +44,11 @@ QStringList DocumentText(const QString& path) {
 
 class WordProcessorWindowTest : public ::testing::Test {
   protected:
-    WordProcessorWindowTest() { place.dataDir = dir.path() + "/"; }
+    WordProcessorWindowTest() {
+        place.dataDir = dir.path() + "/";
+        place.configDir = dir.path() + "/config/";
+        QDir().mkpath(place.configDir);
+    }
 
     std::unique_ptr<WordProcessorWindow> Open(const QString& viewer = "soffice") {
         auto data = std::make_unique<MergeFile>();
@@ -216,6 +222,22 @@ TEST_F(WordProcessorWindowTest, LettersAreAddressedOnNewDocuments) {
     EXPECT_TRUE(host.Programs().isEmpty());
 }
 
+TEST_F(WordProcessorWindowTest, LibreOfficeRunsWithoutAWindowOnItsOwnProfile) {
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh installs it)";
+    auto w = Open("/usr/bin/soffice");
+    w->officeProfileDir = dir.file("profile");
+    ASSERT_TRUE(odf::WritePackage(dir.file("page.odt"), odf::TextDocument({"One page."})));
+    EXPECT_EQ(w->runOffice({"--convert-to", "pdf", "--outdir", dir.path(), dir.file("page.odt")}),
+              "");
+    EXPECT_TRUE(QFileInfo(dir.file("page.pdf")).size() > 0);
+    EXPECT_TRUE(QFileInfo(dir.file("profile")).isDir());
+    EXPECT_EQ(QFileInfo(dir.file("profile")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              0);
+    EXPECT_NE(w->runOffice({"--convert-to", "pdf", "--outdir", dir.path(), "--no-such-option"}), "")
+        << "a failing run is told";
+}
+
 TEST_F(WordProcessorWindowTest, AWordProcessorThatIsNotInstalledIsTold) {
     auto w = Open("/nonexistent/soffice");
     Click(*w, "NewLetter");
@@ -245,6 +267,25 @@ TEST_F(WordProcessorWindowTest, CreateTemplateMakesAStarterAndOpensItForEditing)
     const auto written = ReadMergeFile(dir.file("people.csv"));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->records.size(), 3);
+}
+
+TEST_F(WordProcessorWindowTest, BrowsingStartsInTheDocumentsDirectoryAndRemembersIt) {
+    QDir().mkpath(dir.file("docs"));
+    WriteSetting(place, DocsDir, dir.file("docs") + "/");
+    auto w = Open();
+    QString started, title;
+    host.QueueDialog([&](QObject& chooser) {
+        title = static_cast<QWidget&>(chooser).windowTitle();
+        started = Find<QLabel>(chooser, "PathInfo")->text();
+        Find<QLineEdit>(chooser, "Text1")->setText(dir.file("letter.ott"));
+        Click(chooser, "OKButton");
+        return 1;
+    });
+    Click(*w, "BrowseTemplate");
+    EXPECT_EQ(title, "All Files");
+    EXPECT_TRUE(started.contains("docs")) << started.toStdString();
+    EXPECT_EQ(Find<QLineEdit>(*w, "TemplateName")->text(), dir.file("letter.ott"));
+    EXPECT_EQ(ReadSetting(place, DocsDir), dir.path() + "/");
 }
 
 TEST_F(WordProcessorWindowTest, TheDataFileGoesWhenTheWindowCloses) {
