@@ -118,7 +118,7 @@ void ReportWindow::BuildControls() {
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("VSIndexTab1");
-    layout->addWidget(tabs_);
+    layout->addWidget(tabs_, 1);
 
     // Select/Create Report.
     auto* select = new QWidget;
@@ -246,7 +246,11 @@ void ReportWindow::BuildControls() {
     }
     pl->addWidget(measure_, row, 0, 1, 2);
     tabs_->addTab(pageTab, "Page &Layout");
-    tabs_->addTab(new QWidget, "E&xecute Report");
+    // The grid fills the last tab, so an executed report has the window's room.
+    auto* executePage = new QWidget;
+    auto* executeLayout = new QVBoxLayout(executePage);
+    executeLayout->setContentsMargins(0, 0, 0, 0);
+    tabs_->addTab(executePage, "E&xecute Report");
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         static const char* texts[] = {"Select / Create  Report ...", "Record Selection",
                                       "Page Layout"};
@@ -257,10 +261,11 @@ void ReportWindow::BuildControls() {
             Execute();
     });
 
-    grid_ = new QTableView(this);
+    grid_ = new QTableView(executePage);
     grid_->setObjectName("Grid");
     grid_->setModel(&model_);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setSectionsMovable(true);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A dragged header moves the column in the grid itself, so the exports see the new order.
@@ -271,7 +276,7 @@ void ReportWindow::BuildControls() {
                 header->moveSection(to, from);
                 MoveColumn(from, to);
             });
-    layout->addWidget(grid_, 1);
+    executeLayout->addWidget(grid_);
 
     status_ = new QLabel(this);
     status_->setObjectName("StatusText");
