@@ -6,6 +6,7 @@
 #include "output/report_logic.h"
 #include "platform/text/datetext.h"
 #include "support/calendar_set.h"
+#include "support/forwarding_engine.h"
 
 namespace oravel {
 namespace {
@@ -200,6 +201,42 @@ TEST_F(ReportRunTest, AppointmentsByDateRangeAndType) {
     run.compareField = "Type";
     run.equalsValue = "daytitle";
     EXPECT_EQ(Column(run, 3), QStringList{"Holiday"});
+}
+
+// Reads that answer busy at first, or fail for good after a number of records.
+class FlakyReads : public test::ForwardingEngine {
+  public:
+    using ForwardingEngine::ForwardingEngine;
+    int busyAnswers = 0;      // the first reads answer busy this many times
+    int failAfterReads = -1;  // reads that succeed before every later one fails
+    int VMXGet(isam::Handle h, int index, int op, const QString& key, QString& indexKey,
+               QString& primaryKey, isam::Fields& record) override {
+        if (busyAnswers > 0) {
+            --busyAnswers;
+            return isam::code::Busy;
+        }
+        if (failAfterReads == 0) return isam::code::IoError;
+        if (failAfterReads > 0) --failAfterReads;
+        return ForwardingEngine::VMXGet(h, index, op, key, indexKey, primaryKey, record);
+    }
+};
+
+TEST_F(ReportRunTest, LockedReadsAreWaitedForAndOtherFailuresKeepTheRowsFound) {
+    FlakyReads flaky(*engine);
+    CalendarFiles through(flaky, host);
+    ShareSet(through);
+    ReportRun run = Phone();
+    ReportGrid grid;
+    flaky.busyAnswers = 3;
+    ReportOutcome out = GenerateReport(through, run, grid, nullptr);
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(grid.RowCount(), 7);
+
+    flaky.failAfterReads = 2;
+    out = GenerateReport(through, run, grid, nullptr);
+    EXPECT_EQ(out.code, isam::code::IoError);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(2, 1), "Baker");
 }
 
 TEST(ReportGridTest, SortsMovesHidesAndCopies) {

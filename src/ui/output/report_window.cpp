@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,6 +29,7 @@
 #include "output/export_logic.h"
 #include "platform/fs/file_modes.h"
 #include "platform/text/datetext.h"
+#include "store/conversion.h"
 #include "store/main_state.h"
 #include "ui/dialogs/file_chooser.h"
 
@@ -91,6 +93,8 @@ ReportWindow::ReportWindow(MainState& state, std::function<bool(int)> showBook, 
     factor_ = MeasureFactor(state_.files.place);
     BuildControls();
     BuildMenus();
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F12), this), &QShortcut::activated, this,
+            &ReportWindow::Reindex);
     model_.SetGrid(ReportGrid::Blank(20, 40));
     if (scratch_.isValid()) (void)keys_.Begin(scratch_.filePath(kNotesKeyFile));
     landscape_->setChecked(true);
@@ -649,6 +653,35 @@ void ReportWindow::Execute() {
         return;
     }
     if (sorting) status_->setText("Change Column order by Dragging!");
+}
+
+void ReportWindow::Reindex() {
+    CalendarFiles& files = state_.files;
+    const QString data = files.place.dataDir;
+    const QString temp = data + QStringLiteral("temp");
+    const auto progress = [this](const QString& text) { status_->setText(text); };
+    // A No to the question ends the reindex here, not the program: nothing has changed then,
+    // and the person only declined a command.
+    try {
+        switch (source_) {
+            case ReportSource::Appt:
+                ReindexAppointments(files, data + kApptSet, temp, kReindexOnRequest, progress);
+                break;
+            case ReportSource::Todo:
+                ReindexTodos(files, data + kTodoSet, temp, kReindexOnRequest, progress);
+                break;
+            case ReportSource::White:
+                ReindexPhoneBook(files, data + kPhoneSet, temp, kReindexOnRequest, progress);
+                break;
+            case ReportSource::Yellow:
+                ReindexPhoneBook(files, files.YellowDir() + kYPhoneSet, temp, kReindexOnRequest,
+                                 progress);
+                break;
+        }
+    } catch (const EndProgram& stop) {
+        if (!QString::fromStdString(stop.what()).contains("is about to be ReIndexed")) throw;
+    }
+    status_->clear();
 }
 
 const ReportGrid& ReportWindow::Grid() const { return model_.Grid(); }
