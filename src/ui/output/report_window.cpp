@@ -32,6 +32,7 @@
 #include "store/conversion.h"
 #include "store/main_state.h"
 #include "ui/dialogs/file_chooser.h"
+#include "ui/schedule/date_picker.h"
 
 namespace oravel {
 namespace {
@@ -374,6 +375,11 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
         host_.Message(
             "Place '*.*' in the 'Field Value Contains' text box to select all records "
             "with anything in their NOTES.");
+    if ((watched == fromDate_ || watched == thruDate_) &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        PickDateInto(host_, *static_cast<QLineEdit*>(watched));
+        return true;
+    }
     if (watched == fontName_ && event->type() == QEvent::FocusIn) {
         const QString current = fontName_->currentText();
         fontName_->clear();

@@ -202,6 +202,14 @@ TEST_F(ReportWindowTest, RefusalsAndQuestionsOfTheWindow) {
     test::Type(*window, "FromDate", "someday");
     EXPECT_EQ(Messages(), QStringList{"Invalid Date"});
     host.ClearRecords();
+    // A double click opens the date picker on the box.
+    QString opened;
+    host.QueueDialog([&](QObject& dialog) {
+        opened = dialog.objectName();
+        return int(QDialog::Rejected);
+    });
+    test::SendMouse(Find<QLineEdit>(*window, "ThruDate"), QEvent::MouseButtonDblClick, {5, 5});
+    EXPECT_EQ(opened, "frmCalendar");
 
     // Alt+F12 asks before re-indexing the source's file.
     Click(*window, "database2");
