@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/fs/file_modes.h"
+
 namespace oravel {
 namespace {
 
@@ -203,6 +205,10 @@ bool WriteGridWorkbook(const QString& path, const ReportGrid& grid, QString& pro
     lxw_worksheet* sheet = workbook_add_worksheet(book, "BOOK1");
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
+    // Printed from the spreadsheet, the table comes out whole across the page, with its lines.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
     QList<int> width(grid.ColumnCount(), 0);
     lxw_error failed = LXW_NO_ERROR;
     // Column widths must be set before the first row in constant-memory mode.
@@ -235,10 +241,13 @@ bool WriteGridWorkbook(const QString& path, const ReportGrid& grid, QString& pro
         QFile::remove(temporary);
         return false;
     }
+    // The workbook is written afresh, so it gets the rights of new files of its folder.
+    (void)GiveNewFileMode(path);
     return true;
 }
 
 bool WriteExportFile(const QString& path, const QByteArray& content, QString& problem) {
+    const bool fresh = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
@@ -247,6 +256,8 @@ bool WriteExportFile(const QString& path, const QByteArray& content, QString& pr
         file.cancelWriting();
         return false;
     }
+    // A replaced file keeps its rights; a new one gets those of new files of its folder.
+    if (fresh) (void)GiveNewFileMode(path);
     return true;
 }
 

@@ -60,7 +60,8 @@ int FillEmptyCells(ReportGrid& grid);
 
 // Writes the workbook: grid row r to worksheet row r, grid column c to worksheet column c - 1
 // (so column 1 is "A"), hidden columns left empty; the header row bold and every column as
-// wide as its longest text. False with the reason in `problem`.
+// wide as its longest text; printed landscape, one page wide, with grid lines. False with
+// the reason in `problem`.
 bool WriteGridWorkbook(const QString& path, const ReportGrid& grid, QString& problem);
 
 // Writes `content` to `path` atomically; false with the reason in `problem`.

@@ -6,6 +6,7 @@
 #include "output/report_logic.h"
 #include "platform/text/datetext.h"
 #include "support/calendar_set.h"
+#include "support/forwarding_engine.h"
 
 namespace oravel {
 namespace {
@@ -200,6 +201,90 @@ TEST_F(ReportRunTest, AppointmentsByDateRangeAndType) {
     run.compareField = "Type";
     run.equalsValue = "daytitle";
     EXPECT_EQ(Column(run, 3), QStringList{"Holiday"});
+}
+
+// Reads that answer busy at first, or fail for good after a number of records.
+class FlakyReads : public test::ForwardingEngine {
+  public:
+    using ForwardingEngine::ForwardingEngine;
+    int busyAnswers = 0;      // the first reads answer busy this many times
+    int failAfterReads = -1;  // reads that succeed before every later one fails
+    int VMXGet(isam::Handle h, int index, int op, const QString& key, QString& indexKey,
+               QString& primaryKey, isam::Fields& record) override {
+        if (busyAnswers > 0) {
+            --busyAnswers;
+            return isam::code::Busy;
+        }
+        if (failAfterReads == 0) return isam::code::IoError;
+        if (failAfterReads > 0) --failAfterReads;
+        return ForwardingEngine::VMXGet(h, index, op, key, indexKey, primaryKey, record);
+    }
+};
+
+TEST_F(ReportRunTest, LockedReadsAreWaitedForAndOtherFailuresKeepTheRowsFound) {
+    FlakyReads flaky(*engine);
+    CalendarFiles through(flaky, host);
+    ShareSet(through);
+    ReportRun run = Phone();
+    ReportGrid grid;
+    flaky.busyAnswers = 3;
+    ReportOutcome out = GenerateReport(through, run, grid, nullptr);
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(grid.RowCount(), 7);
+
+    flaky.failAfterReads = 2;
+    out = GenerateReport(through, run, grid, nullptr);
+    EXPECT_EQ(out.code, isam::code::IoError);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(2, 1), "Baker");
+}
+
+TEST_F(ReportRunTest, ToDoItemsByPriorityAndDate) {
+    for (const auto& [priority, day] :
+         {std::pair{"B", 10}, std::pair{"A", 20}, std::pair{"X", 5}}) {
+        TodoRecord t;
+        t.Priority = priority;
+        t.Description = QString("Task ") + priority;
+        t.Date = StoredDate(QDate(1996, 4, day));
+        t.Categories = QString(18, u'0');
+        WriteTodo(t);
+    }
+    ReportRun run;
+    run.source = ReportSource::Todo;
+    run.fields = {"Priority", "Date", "Description"};
+    run.categoryMask = QString(18, u'0');
+    run.thruDate = "April 10, 1996";
+    EXPECT_EQ(Column(run, 3), (QStringList{"Task B", "Task X"}));  // key order: priority first
+    run.thruDate.clear();
+    run.compareField = "Priority";
+    run.fromValue = "a";
+    run.thruValue = "b";
+    EXPECT_EQ(Column(run, 2),
+              (QStringList{FormatSerial(SerialFromDate(QDate(1996, 4, 20)), "General Date"),
+                           FormatSerial(SerialFromDate(QDate(1996, 4, 10)), "General Date")}));
+}
+
+// Told every 256 records; a false answer stops the run with the rows found so far.
+TEST_F(ReportRunTest, CancelKeepsTheRowsRead) {
+    for (int i = 0; i < 600; ++i) {
+        PhoneRecord r;
+        r.Name_as_Listed = QString("Zed %1").arg(i, 3, 10, QChar('0'));
+        WritePhone(r);
+    }
+    struct StopAtFirst : ReportProgress {
+        int calls = 0;
+        bool Continue(int, int total) override {
+            EXPECT_EQ(total, 607);
+            ++calls;
+            return false;
+        }
+    } progress;
+    ReportGrid grid;
+    const ReportOutcome out = GenerateReport(files, Phone(), grid, nullptr, &progress);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(progress.calls, 1);
+    EXPECT_EQ(out.read, 256);
+    EXPECT_EQ(grid.RowCount(), 255);
 }
 
 TEST(ReportGridTest, SortsMovesHidesAndCopies) {

@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,8 +29,10 @@
 #include "output/export_logic.h"
 #include "platform/fs/file_modes.h"
 #include "platform/text/datetext.h"
+#include "store/conversion.h"
 #include "store/main_state.h"
 #include "ui/dialogs/file_chooser.h"
+#include "ui/schedule/date_picker.h"
 
 namespace oravel {
 namespace {
@@ -91,6 +94,8 @@ ReportWindow::ReportWindow(MainState& state, std::function<bool(int)> showBook, 
     factor_ = MeasureFactor(state_.files.place);
     BuildControls();
     BuildMenus();
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F12), this), &QShortcut::activated, this,
+            &ReportWindow::Reindex);
     model_.SetGrid(ReportGrid::Blank(20, 40));
     if (scratch_.isValid()) (void)keys_.Begin(scratch_.filePath(kNotesKeyFile));
     landscape_->setChecked(true);
@@ -118,7 +123,7 @@ void ReportWindow::BuildControls() {
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("VSIndexTab1");
-    layout->addWidget(tabs_);
+    layout->addWidget(tabs_, 1);
 
     // Select/Create Report.
     auto* select = new QWidget;
@@ -246,7 +251,11 @@ void ReportWindow::BuildControls() {
     }
     pl->addWidget(measure_, row, 0, 1, 2);
     tabs_->addTab(pageTab, "Page &Layout");
-    tabs_->addTab(new QWidget, "E&xecute Report");
+    // The grid fills the last tab, so an executed report has the window's room.
+    auto* executePage = new QWidget;
+    auto* executeLayout = new QVBoxLayout(executePage);
+    executeLayout->setContentsMargins(0, 0, 0, 0);
+    tabs_->addTab(executePage, "E&xecute Report");
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         static const char* texts[] = {"Select / Create  Report ...", "Record Selection",
                                       "Page Layout"};
@@ -257,10 +266,11 @@ void ReportWindow::BuildControls() {
             Execute();
     });
 
-    grid_ = new QTableView(this);
+    grid_ = new QTableView(executePage);
     grid_->setObjectName("Grid");
     grid_->setModel(&model_);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setSectionsMovable(true);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A dragged header moves the column in the grid itself, so the exports see the new order.
@@ -271,7 +281,7 @@ void ReportWindow::BuildControls() {
                 header->moveSection(to, from);
                 MoveColumn(from, to);
             });
-    layout->addWidget(grid_, 1);
+    executeLayout->addWidget(grid_);
 
     status_ = new QLabel(this);
     status_->setObjectName("StatusText");
@@ -365,6 +375,11 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
         host_.Message(
             "Place '*.*' in the 'Field Value Contains' text box to select all records "
             "with anything in their NOTES.");
+    if ((watched == fromDate_ || watched == thruDate_) &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        PickDateInto(host_, *static_cast<QLineEdit*>(watched));
+        return true;
+    }
     if (watched == fontName_ && event->type() == QEvent::FocusIn) {
         const QString current = fontName_->currentText();
         fontName_->clear();
@@ -644,6 +659,35 @@ void ReportWindow::Execute() {
         return;
     }
     if (sorting) status_->setText("Change Column order by Dragging!");
+}
+
+void ReportWindow::Reindex() {
+    CalendarFiles& files = state_.files;
+    const QString data = files.place.dataDir;
+    const QString temp = data + QStringLiteral("temp");
+    const auto progress = [this](const QString& text) { status_->setText(text); };
+    // A No to the question ends the reindex here, not the program: nothing has changed then,
+    // and the person only declined a command.
+    try {
+        switch (source_) {
+            case ReportSource::Appt:
+                ReindexAppointments(files, data + kApptSet, temp, kReindexOnRequest, progress);
+                break;
+            case ReportSource::Todo:
+                ReindexTodos(files, data + kTodoSet, temp, kReindexOnRequest, progress);
+                break;
+            case ReportSource::White:
+                ReindexPhoneBook(files, data + kPhoneSet, temp, kReindexOnRequest, progress);
+                break;
+            case ReportSource::Yellow:
+                ReindexPhoneBook(files, files.YellowDir() + kYPhoneSet, temp, kReindexOnRequest,
+                                 progress);
+                break;
+        }
+    } catch (const EndProgram& stop) {
+        if (!QString::fromStdString(stop.what()).contains("is about to be ReIndexed")) throw;
+    }
+    status_->clear();
 }
 
 const ReportGrid& ReportWindow::Grid() const { return model_.Grid(); }

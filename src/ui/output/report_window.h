@@ -64,6 +64,8 @@ class ReportWindow : public QDialog {
     void HideColumn(int column);
     // Moves data column `from` to position `to`, as dragging its header does.
     void MoveColumn(int from, int to);
+    // Alt+F12: the re-index of the source's data file.
+    void Reindex();
 
     // The folder the spreadsheet export writes its workbooks in; by default the user's cache.
     QString workbookDir;

@@ -163,5 +163,68 @@ TEST_F(ReportWindowTest, SpreadsheetExportFillsEmptyCellsAndOpensTheWorkbook) {
     EXPECT_NE(window->Status(), "Done");
 }
 
+TEST_F(ReportWindowTest, RefusalsAndQuestionsOfTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(RunPhoneReport("Cities"));
+    host.ClearRecords();
+
+    window->SortColumn(1, ColumnSort::DateAscending);  // Last_Name
+    test::Type(*window, "FromStringVal", "B");
+    Find<QComboBox>(*window, "CompareField")->setCurrentIndex(9);
+    window->Execute();
+    EXPECT_EQ(Messages(), (QStringList{"This Column is not defined as Date Information",
+                                       "You must supply BOTH From and Thru Strings ..."}));
+    EXPECT_EQ(window->Grid().RowCount(), 3);  // the last run's rows stay
+    host.ClearRecords();
+
+    test::Type(*window, "ThruStringVal", "B");
+    window->Execute();
+    EXPECT_EQ(window->Grid().RowCount(), 1);  // Baker
+    test::Type(*window, "ThruStringVal", "A");
+    window->Execute();
+    EXPECT_EQ(Messages(), QStringList{"No Records found that match your report criteria."});
+    host.ClearRecords();
+
+    // Deleting asks first; No keeps the report.
+    host.QueueAnswer(Answer::No);
+    window->DeleteReport();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0],
+              "You are about to delete the report \r\n\r\nCities\r\n\r\n ... Please confirm");
+    EXPECT_EQ(ReadReportFile(files.place.dataDir + kReportFile).NamesOf("WP"),
+              QStringList{"Cities"});
+    host.QueueAnswer(Answer::Yes);
+    window->DeleteReport();
+    EXPECT_TRUE(ReadReportFile(files.place.dataDir + kReportFile).NamesOf("WP").isEmpty());
+    host.ClearRecords();
+
+    // The date boxes of a dated source refuse text that is no date.
+    Click(*window, "database1");
+    test::Type(*window, "FromDate", "someday");
+    EXPECT_EQ(Messages(), QStringList{"Invalid Date"});
+    host.ClearRecords();
+    // A double click opens the date picker on the box.
+    QString opened;
+    host.QueueDialog([&](QObject& dialog) {
+        opened = dialog.objectName();
+        return int(QDialog::Rejected);
+    });
+    test::SendMouse(Find<QLineEdit>(*window, "ThruDate"), QEvent::MouseButtonDblClick, {5, 5});
+    EXPECT_EQ(opened, "frmCalendar");
+
+    // Alt+F12 asks before re-indexing the source's file.
+    Click(*window, "database2");
+    host.QueueAnswer(Answer::No);
+    window->Reindex();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains("about to be ReIndexed")) << Messages()[0].toStdString();
+    // Yes rebuilds it, and the report reads the rebuilt file.
+    host.QueueAnswer(Answer::Yes);
+    window->Reindex();
+    EXPECT_TRUE(Messages().last().contains("Successful")) << Messages().last().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AddFields({"Last_Name"}));
+    window->Execute();
+    EXPECT_EQ(window->Grid().RowCount(), 3);
+}
+
 }  // namespace
 }  // namespace oravel
