@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "output/export_logic.h"
 #include "platform/fs/file_modes.h"
@@ -460,7 +461,8 @@ void ReportWindow::SetPageDefaults(bool portrait) {
 
 void ReportWindow::AddFieldAt(int row) {
     if (row < 0 || row >= available_->count()) return;
-    const QString field = available_->takeItem(row)->text();
+    const std::unique_ptr<QListWidgetItem> taken(available_->takeItem(row));
+    const QString field = taken->text();
     selected_->addItem(field);
     // The sort list never offers "Notes", whether filled field by field or from a saved
     // report, so a saved sort position means the same field either way.
