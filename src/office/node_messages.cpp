@@ -45,6 +45,23 @@ QString BookText(int book) {
 
 bool IsList(const QString& name) { return name.startsWith(u'['); }
 
+// Opens (creating) the node file, runs `write` on it, then flushes and closes it. The first
+// failure of the four is shown and returned.
+template <typename Write>
+int WithNodeFile(const NodePlace& place, Write&& write) {
+    isam::Handle node = isam::kNoHandle;
+    int result = OpenNodeFile(place, node);
+    if (result == isam::code::Ok) {
+        result = write(node);
+        const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
+        if (result == isam::code::Ok) result = flushed;
+        const int closed = place.engine.VMXClose(node);
+        if (result == isam::code::Ok) result = closed;
+    }
+    if (result != isam::code::Ok) ShowDbError(place.host, result);
+    return result;
+}
+
 MessageView Unreadable(MessageView view, const QString& problem) {
     view.readable = false;
     view.problem = problem;
@@ -96,27 +113,20 @@ SendResult SendToUsers(const NodePlace& place, const QString& ownName, const QSt
             !recipients.contains(user, Qt::CaseInsensitive))
             recipients << user;
     if (recipients.isEmpty()) return result;
-    isam::Handle node = isam::kNoHandle;
-    result.code = OpenNodeFile(place, node);
-    if (result.code != isam::code::Ok) {
-        ShowDbError(place.host, result.code);
-        return result;
-    }
-    for (const QString& recipient : recipients) {
-        NetMessage copy = message;
-        copy.Sender = ownName;
-        copy.Recipient = recipient;
-        const int written = PostMessage(place, node, copy);
-        if (written == isam::code::Ok)
-            ++result.posted;
-        else if (result.code == isam::code::Ok)
-            result.code = written;
-    }
-    const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
-    if (result.code == isam::code::Ok) result.code = flushed;
-    const int closed = place.engine.VMXClose(node);
-    if (result.code == isam::code::Ok) result.code = closed;
-    if (result.code != isam::code::Ok) ShowDbError(place.host, result.code);
+    result.code = WithNodeFile(place, [&](isam::Handle node) {
+        int failed = isam::code::Ok;
+        for (const QString& recipient : recipients) {
+            NetMessage copy = message;
+            copy.Sender = ownName;
+            copy.Recipient = recipient;
+            const int written = PostMessage(place, node, copy);
+            if (written == isam::code::Ok)
+                ++result.posted;
+            else if (failed == isam::code::Ok)
+                failed = written;
+        }
+        return failed;
+    });
     return result;
 }
 
@@ -142,44 +152,28 @@ QString MemberText(const QStringList& names) {
 }
 
 int DeleteDirectoryEntries(const NodePlace& place, const QStringList& keys) {
-    isam::Handle node = isam::kNoHandle;
-    int failed = OpenNodeFile(place, node);
-    if (failed != isam::code::Ok) {
-        ShowDbError(place.host, failed);
+    return WithNodeFile(place, [&](isam::Handle node) {
+        int failed = isam::code::Ok;
+        for (const QString& key : keys) {
+            const int deleted =
+                RetryWhileBusy(place.host, [&] { return place.engine.VMXDelete(node, key); });
+            if (failed == isam::code::Ok && deleted != isam::code::NoRecord) failed = deleted;
+        }
         return failed;
-    }
-    for (const QString& key : keys) {
-        const int deleted =
-            RetryWhileBusy(place.host, [&] { return place.engine.VMXDelete(node, key); });
-        if (failed == isam::code::Ok && deleted != isam::code::NoRecord) failed = deleted;
-    }
-    const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
-    if (failed == isam::code::Ok) failed = flushed;
-    const int closed = place.engine.VMXClose(node);
-    if (failed == isam::code::Ok) failed = closed;
-    if (failed != isam::code::Ok) ShowDbError(place.host, failed);
-    return failed;
+    });
 }
 
 int MakeDistributionList(const NodePlace& place, const QString& name, const QStringList& members) {
-    isam::Handle node = isam::kNoHandle;
-    int result = OpenNodeFile(place, node);
-    if (result == isam::code::Ok) {
-        NetMessage list;
-        list.Msg_Flag = -1;
-        list.Msg_Kind = MsgKind::DirectoryEntry;
-        list.Recipient = MemberText(members);
-        result = RetryWhileBusy(place.host, [&] {
+    NetMessage list;
+    list.Msg_Flag = -1;
+    list.Msg_Kind = MsgKind::DirectoryEntry;
+    list.Recipient = MemberText(members);
+    return WithNodeFile(place, [&](isam::Handle node) {
+        return RetryWhileBusy(place.host, [&] {
             return place.engine.VMXPut(node, DistributionListKey(name), ToFields(list),
                                        isam::put::Write);
         });
-        const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
-        if (result == isam::code::Ok) result = flushed;
-        const int closed = place.engine.VMXClose(node);
-        if (result == isam::code::Ok) result = closed;
-    }
-    if (result != isam::code::Ok) ShowDbError(place.host, result);
-    return result;
+    });
 }
 
 QString PackAppointment(const ApptRecord& r) {

@@ -60,6 +60,9 @@ void OfficeCommands::ShowTimeBar() {
     if (!timeBar_) {
         timeBar_ = new TimeBarWindow(state_, nodeDir_, print_, window_);
         timeBar_->setAttribute(Qt::WA_DeleteOnClose);
+        timeBar_->dayListsChanged = [this] {
+            if (itemsChanged) itemsChanged();
+        };
     } else {
         timeBar_->FillUsers();
     }

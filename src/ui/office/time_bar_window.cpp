@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "platform/text/datetext.h"
 #include "store/settings.h"
 #include "ui/output/print_commands.h"
+#include "ui/views/day_view.h"
 
 namespace oravel {
 
@@ -91,6 +93,14 @@ void TimeBarChart::paintEvent(QPaintEvent*) {
             painter.fillRect(BarRect(chart, days, bar), PaletteColor(layer.color));
 }
 
+void TimeBarChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!month_.isValid()) return;
+    // Between two columns the day on the right is meant (DayAt).
+    const int day = DayAt(QSizeF(width(), height() - kHeaderHeight), month_.daysInMonth(),
+                          event->position().x());
+    if (day > 0) emit dayActivated(day);
+}
+
 TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* print,
                              QWidget* parent)
     : QDialog(parent), state_(state), nodeDir_(NormalizeDir(nodeDir)), print_(print) {
@@ -143,6 +153,10 @@ TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* p
     connect(printButton, &QPushButton::clicked, this, &TimeBarWindow::PrintChart);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);  // Escape closes as well
     connect(list_, &QListWidget::itemSelectionChanged, this, &TimeBarWindow::SelectionChanged);
+    connect(chart_, &TimeBarChart::dayActivated, this, [this](int day) {
+        ShowDayView(state_, month_.addDays(day - 1), dayListsChanged, this);
+        Refresh();
+    });
     BuildMenu();
 
     if (parent) setGeometry(parent->window()->geometry());

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 #include "office/time_bar_logic.h"
 #include "store/main_state.h"
@@ -31,8 +32,13 @@ class TimeBarChart : public QWidget {
     TimeBarChart(QWidget* parent, int timeStyle);
     void Show(const QDate& month, const QDate& today, QList<Layer> layers);
 
+  signals:
+    // A double click on the column of `day` (of the month shown).
+    void dayActivated(int day);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     QDate month_;
@@ -59,6 +65,9 @@ class TimeBarWindow : public QDialog {
     QListWidget* users() const { return list_; }
 
     void PrintChart();
+    // Double-clicking the chart opens the day window of the day under the pointer; when it
+    // closes, this refills the main window's lists (may be empty) and the chart is drawn again.
+    std::function<void()> dayListsChanged;
     void MakeDistributionList();
     void DeleteSelectedUsers();
     void DeleteDistributionList();

@@ -12,11 +12,13 @@
 #include "days/item_marks.h"
 #include "office/node_messages.h"
 #include "store/main_state.h"
+#include "store/settings.h"
 #include "support/office_desk.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "support/widget_actions.h"
 #include "ui/office/event_window.h"
+#include "ui/office/office_commands.h"
 #include "ui/office/time_bar_window.h"
 #include "ui/office/user_directory.h"
 #include "ui/output/print_commands.h"
@@ -230,6 +232,28 @@ TEST_F(OfficeWindows, TimeBarShowsSelectedColleaguesAndSaysWhatCannotBeRead) {
     EXPECT_EQ(chart.pixelColor(at.center().toPoint()), PaletteColor(UserColor(1)));
     // The same hour of the 10th is free.
     EXPECT_EQ(chart.pixelColor(at.translated(at.width(), 0).center().toPoint()), QColor(Qt::white));
+}
+
+// The minute tick polls every `Node Check Interval` minutes: 0 every minute, -1 never.
+TEST_F(OfficeWindows, TheTickPollsEveryNodeCheckIntervalMinutes) {
+    NetMessage note;
+    note.Msg_Kind = MsgKind::Note;
+    note.Reply_Text = "hello";
+    ASSERT_EQ(SendToUsers(bob.Place(), "Bob", {"Ann"}, note).posted, 1);
+    struct Case {
+        const char* interval;
+        int ticks;
+        int shown;
+    };
+    for (const Case& c : {Case{"-1", 5, 0}, Case{"3", 2, 0}, Case{"3", 3, 1}, Case{"0", 1, 1}}) {
+        WriteSetting(ann.files.place, Setting::NodeCheckInterval, c.interval);
+        ann.host.ClearRecords();
+        QWidget window;
+        OfficeCommands office(state, nodeDir, ann.requests, nullptr, &window);
+        for (int i = 0; i < c.ticks; ++i) office.Tick();
+        EXPECT_EQ(ann.host.ShownDialogs().count("Event"), c.shown)
+            << c.interval << " after " << c.ticks;
+    }
 }
 
 }  // namespace
