@@ -15,6 +15,7 @@
 class QLabel;
 class QListWidget;
 class QMenuBar;
+class QPushButton;
 class QTabBar;
 
 namespace oravel {
@@ -33,14 +34,18 @@ class TimeBarChart : public QWidget {
     void Show(const QDate& month, const QDate& today, QList<Layer> layers);
 
   signals:
-    // A double click on the column of `day` (of the month shown).
+    // A click and a double click on the column of `day` (of the month shown).
+    void dayClicked(int day);
     void dayActivated(int day);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    int DayUnder(const QMouseEvent& event) const;
+
     QDate month_;
     QDate today_;
     QList<Layer> layers_;
@@ -68,6 +73,10 @@ class TimeBarWindow : public QDialog {
     // Double-clicking the chart opens the day window of the day under the pointer; when it
     // closes, this refills the main window's lists (may be empty) and the chart is drawn again.
     std::function<void()> dayListsChanged;
+    // "Add Appt"/"Add ToDo" ("Add Group ..." with two or more users selected): the dialog for
+    // the day last clicked (else the first of the month), stored in this set; what it stored is
+    // then sent to the other selected users, who add it from their Event Notification window.
+    void AddGroupItem(bool toDo);
     void MakeDistributionList();
     void DeleteSelectedUsers();
     void DeleteDistributionList();
@@ -75,6 +84,7 @@ class TimeBarWindow : public QDialog {
 
   private:
     void SelectionChanged();
+    QStringList SelectedNames() const;
     void BuildMenu();
     NodePlace Place() const;
 
@@ -87,7 +97,10 @@ class TimeBarWindow : public QDialog {
     TimeBarChart* chart_ = nullptr;
     QLabel* problems_ = nullptr;
     QMenuBar* menu_ = nullptr;
+    QPushButton* addAppt_ = nullptr;
+    QPushButton* addToDo_ = nullptr;
     QDate month_;
+    QDate clickedDay_;
     bool selecting_ = false;
     bool listsOnly_ = false;  // "Delete Distribution List" waits for the lists to be chosen
 };
