@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     message.Recipient = "Ann";
     message.Sent_At = 46000.4;
     EventWindow event(&window);
-    event.ShowReceived(ReadMessage(message, 0), message);
+    event.ShowReceived(ReadMessage(message, 0, QDate::currentDate()), message);
     event.show();
     ok &= Save(event, out + "/office-event-notification.png");
     event.hide();

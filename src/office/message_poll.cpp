@@ -210,7 +210,8 @@ bool MessagePoll::Poll() {
         return false;
     }
 
-    const MessageView view = ReadMessage(message, context_.timeStyle ? *context_.timeStyle : 0);
+    const MessageView view =
+        ReadMessage(message, context_.timeStyle ? *context_.timeStyle : 0, files.host.Now().date());
     if (context_.sound) RingAlarmSound(files.host, context_.sound());
     const EventChoice choice = show_(view, message);
 

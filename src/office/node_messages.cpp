@@ -274,7 +274,7 @@ int RemoveSentItem(CalendarFiles& files, const QString& tag, const QString& key)
     return deleted;
 }
 
-MessageView ReadMessage(const NetMessage& message, int timeStyle) {
+MessageView ReadMessage(const NetMessage& message, int timeStyle, const QDate& today) {
     MessageView view;
     view.kind = message.Msg_Kind;
     view.kindText = MessageKindText(message.Msg_Kind);
@@ -290,7 +290,7 @@ MessageView ReadMessage(const NetMessage& message, int timeStyle) {
 
     RequestParseOptions options;
     options.timeStyle = timeStyle;
-    options.today = QDate::currentDate();
+    options.today = today;
     options.repeatTypes = RepeatTypes();
     const auto single = [](const QString& repeatType, const QDate& first, const QDate& through) {
         return repeatType.compare(QLatin1String(kNoRepeat), Qt::CaseInsensitive) == 0 &&

@@ -11,8 +11,10 @@
 #include "office/node_messages.h"
 #include "phonebook/phone_pane_logic.h"
 #include "platform/text/datetext.h"
+#include "store/calendar_sets.h"
 #include "store/node_rename.h"
 #include "store/record_ops.h"
+#include "store/settings.h"
 #include "support/office_desk.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
@@ -111,6 +113,11 @@ TEST_F(Office, UsersOfTheNodeWithDirectoriesAndLists) {
     const QStringList lines = UserLines(ann.files, nodeDir, "Ann", true);
     EXPECT_EQ(lines, QStringList({"Bob\t" + bob.files.place.dataDir,
                                   "Carol\t" + carol.files.place.dataDir, "[Team]\tBob|Carol|"}));
+    // With `Node Filter` "1" the lines of "Filters.lst" are the list instead.
+    WriteSetting(ann.files.place, Setting::NodeFilter, "1");
+    ASSERT_TRUE(WriteFilterList(ann.files.place.configDir, {"Dave\t/elsewhere/dave/"}));
+    EXPECT_EQ(UserLines(ann.files, nodeDir, "Ann", true), QStringList({"Dave\t/elsewhere/dave/"}));
+    WriteSetting(ann.files.place, Setting::NodeFilter, "0");
     EXPECT_EQ(DeleteDirectoryEntries(ann.Place(), {"Carol", "[Team]", "Nobody"}), code::Ok);
     EXPECT_EQ(UserLines(ann.files, nodeDir, "Ann", false),
               QStringList({"Ann\t" + ann.files.place.dataDir, "Bob\t" + bob.files.place.dataDir}));
