@@ -94,14 +94,17 @@ QString MessageKindText(int kind) {
 
 int PostMessage(const NodePlace& place, isam::Handle node, NetMessage& message) {
     message.Sent_At = SerialFromDateTime(place.host.Now());
-    for (;;) {
+    // A thousand messages of one kind to one set within 15 minutes is more than any office
+    // sends; past that the last answer (taken) is given.
+    int written = isam::code::Duplicate;
+    for (int attempt = 0; attempt < 1000 && written == isam::code::Duplicate; ++attempt) {
+        if (attempt > 0) message.Sent_At += kKeyStep;
         const QString key = NetMessageKey(message);
-        const int written = RetryWhileBusy(place.host, [&] {
+        written = RetryWhileBusy(place.host, [&] {
             return place.engine.VMXPut(node, key, ToFields(message), isam::put::InsertOnly);
         });
-        if (written != isam::code::Duplicate) return written;
-        message.Sent_At += kKeyStep;
     }
+    return written;
 }
 
 SendResult SendToUsers(const NodePlace& place, const QString& ownName, const QStringList& users,

@@ -134,6 +134,7 @@ TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* p
     problems_->setObjectName("lblProblem");
     problems_->setStyleSheet("color: #a00000");
     problems_->setWordWrap(true);
+    problems_->setTextFormat(Qt::PlainText);
     problems_->hide();
     right->addWidget(problems_);
     chart_ = new TimeBarChart(this, state_.timeStyle);
