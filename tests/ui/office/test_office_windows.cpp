@@ -223,6 +223,10 @@ TEST_F(OfficeWindows, TimeBarShowsSelectedColleaguesAndSaysWhatCannotBeRead) {
     bar.Refresh();
     EXPECT_TRUE(bar.Problems().startsWith("Carol: ")) << bar.Problems().toStdString();
 
+    // The administration's scan removes the entries whose directories have gone.
+    bar.ScanNode();
+    EXPECT_EQ(Row(bar.users(), "Carol"), -1);
+    EXPECT_NE(Row(bar.users(), "Bob"), -1);
     bar.resize(800, 500);
     bar.PrintChart();
     EXPECT_TRUE(ann.host.MessageTexts().isEmpty());
