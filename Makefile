@@ -4,7 +4,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORAVEL_WERROR=$(WERROR)
 
-.PHONY: deps configure build run test bench fuzz asan format format-check clean
+.PHONY: deps configure build run test bench fuzz asan format format-check clean install package
 
 deps:
 	@scripts/install-deps.sh
@@ -18,6 +18,16 @@ build: configure
 # Starts the program on its default calendar set; pass DIR=/some/dir for another one.
 run: build
 	$(BUILD)/src/app/oravel $(DIR)
+
+# Installs into PREFIX (default /usr/local); DESTDIR=/some/dir stages the files there instead.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package, $(BUILD)/oravel_<version>_<arch>.deb, with its dependencies read off the
+# programs.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

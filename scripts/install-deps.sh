@@ -7,12 +7,18 @@ packages=(
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3
   libsodium-dev libcsv-dev
+  qt6-serialport-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdg-utils
   poppler-utils
+  libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers
+  libzip-dev libreoffice-writer-nogui
   dbus-daemon dbus-session-bus-common
+  libxlsxwriter-dev libreoffice-calc-nogui
+  libical-dev calcurse khal
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

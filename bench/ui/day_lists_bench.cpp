@@ -203,8 +203,9 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         if (what == 0) {
             DayListing listing;
-            ReadDayListing(files, kSelected, {}, listing);
-            seen.appts = static_cast<int>(listing.lines.size());
+            // A failed read counts no lines, so the comparison of what was seen shows it.
+            const bool read = ReadDayListing(files, kSelected, {}, listing) <= isam::code::NoRecord;
+            seen.appts = read ? static_cast<int>(listing.lines.size()) : -1;
         } else {
             QList<TodoLine> lines;
             ReadToDoListing(files, what == 1 ? kSelected : otherDay, kNow, kRollover, {}, lines);

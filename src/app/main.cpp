@@ -58,6 +58,8 @@ class Application : public QApplication {
 int main(int argc, char** argv) {
     Application app(argc, argv);
     QApplication::setApplicationName("Oravel");
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName("org.oravel.Oravel");
     QApplication::setWindowIcon(ProgramIcon());
     QtHost host;
     auto engine = isam::CreateSqliteEngine(EngineOptionsFromEnvironment());

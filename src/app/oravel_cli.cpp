@@ -4,6 +4,8 @@
 //
 //   oravel-cli [--data-dir DIR [--book 1|2] [--password TEXT] [--wait SECONDS]] [--] ITEM REQUEST
 //   oravel-cli [--data-dir DIR ...] --batch FILE|- [--commit-every N]
+//   oravel-cli --data-dir DIR [--book 1|2] import FILE [--through DATE] [--replace]
+//   oravel-cli --data-dir DIR [--book 1|2] export FILE.ics|FILE.vcf [--from DATE] [--through DATE]
 //
 // ITEM is ADDE, TDDE, PDDE or SearchDDE; REQUEST is the request text, or "-" to read it from
 // standard input. A batch has one "ITEM<TAB>REQUEST" (or "ITEM REQUEST") a line. Search
@@ -24,7 +26,9 @@
 #include <optional>
 
 #include "app/cli_host.h"
+#include "app/cli_interchange.h"
 #include "platform/isam/isam.h"
+#include "platform/text/datetext.h"
 #include "requests/request_batch.h"
 #include "requests/request_logic.h"
 #include "requests/request_service.h"
@@ -149,6 +153,9 @@ class CalendarSet : public Target {
 
     int Sync() override { return engine_.Sync(); }
     RequestEngine* Groups() override { return &engine_; }
+    int Interchange(const InterchangeCommand& command) {
+        return RunInterchange(files_, timeStyle_, command);
+    }
 
   private:
     CliHost host_;
@@ -294,7 +301,17 @@ int main(int argc, char** argv) {
                        "every N requests (default %1).")
             .arg(kDefaultCommitEvery),
         "N");
-    parser.addOptions({dataDir, bookOption, passwordOption, waitOption, batchOption, commitOption});
+    const QCommandLineOption fromOption(
+        "from", "With export: the first day of appointments and to-do items exported.", "DATE");
+    const QCommandLineOption throughOption(
+        "through",
+        "With export: the last day exported; with import: the last day repeating items are "
+        "stored through (default two years ahead).",
+        "DATE");
+    const QCommandLineOption replaceOption(
+        "replace", "With import of cards: replace a listing of the same name that differs.");
+    parser.addOptions({dataDir, bookOption, passwordOption, waitOption, batchOption, commitOption,
+                       fromOption, throughOption, replaceOption});
     parser.addPositionalArgument("ITEM", "ADDE, TDDE, PDDE or SearchDDE");
     parser.addPositionalArgument("REQUEST", "the request text, or - for standard input");
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -308,6 +325,50 @@ int main(int argc, char** argv) {
     }
     const bool batch = parser.isSet(batchOption);
     const QStringList args = parser.positionalArguments();
+    // import and export of iCalendar and vCard files (docs/scripting.md).
+    if (!batch && !args.isEmpty() && (args[0] == "import" || args[0] == "export")) {
+        InterchangeCommand command;
+        command.import = args[0] == "import";
+        command.replace = parser.isSet(replaceOption);
+        bool ok = args.size() == 2 && parser.isSet(dataDir);
+        for (const auto& [option, day] :
+             {std::pair{&fromOption, &command.from}, std::pair{&throughOption, &command.through}}) {
+            if (!parser.isSet(*option)) continue;
+            const auto parsed = ParseDateTime(parser.value(*option));
+            if (parsed && parsed->date)
+                *day = *parsed->date;
+            else
+                ok = false;
+        }
+        if (!ok) {
+            PrintError(
+                QStringLiteral("Usage: oravel-cli --data-dir DIR import FILE [--through "
+                               "DATE] [--replace], or export FILE.ics|FILE.vcf [--from "
+                               "DATE] [--through DATE]."));
+            return kUsage;
+        }
+        command.file = args[1];
+        int book = 0;
+        if (parser.isSet(bookOption)) book = parser.value(bookOption).trimmed().toInt();
+        if (book < 0 || book > 2) {
+            PrintError(QStringLiteral("--book must be 1 (White Pages) or 2 (Yellow Pages)."));
+            return kUsage;
+        }
+        const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption)
+                                 : qEnvironmentVariableIsSet("ORAVEL_PASSWORD")
+                                     ? qEnvironmentVariable("ORAVEL_PASSWORD")
+                                     : QString();
+        try {
+            CalendarSet set;
+            if (set.Open(parser.value(dataDir), book, password, kDefaultWaitSeconds, false) !=
+                kDone)
+                return kUnreachable;
+            return set.Interchange(command);
+        } catch (const std::runtime_error& e) {
+            PrintError(QString::fromStdString(e.what()));
+            return kUnreachable;
+        }
+    }
     RequestItem item = RequestItem::ADDE;
     if (batch ? !args.isEmpty() : args.size() != 2 || !RequestItemFromName(args[0], item)) {
         PrintError(

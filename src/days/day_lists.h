@@ -58,8 +58,8 @@ QString ApptLineText(const QString& key, const ApptRecord& r, int timeStyle);
 // the 1st of the month after) in key order. Records not passing `filter` are left out, day
 // notes excepted; times are shown in `timeStyle`. Returns the engine's last code: 0 or 1 when
 // the range was read to its end.
-int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFilter& filter,
-                   DayListing& out, int timeStyle = 0);
+[[nodiscard]] int ReadDayListing(CalendarFiles& files, const QDate& selected,
+                                 const CategoryFilter& filter, DayListing& out, int timeStyle = 0);
 
 // The held-button caption of the appointment pane: "Day " + day of the year + " with " + days
 // remaining + " remaining" (both "###", so 0 remaining is empty).

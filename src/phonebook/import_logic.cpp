@@ -206,6 +206,20 @@ constexpr char16_t kCp1252High[32] = {
 
 }  // namespace
 
+bool IsUtf8Text(QByteArrayView bytes) {
+    return IsUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+QString FromCp1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        out[i] = (c >= 0x80 && c < 0xA0) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
+    }
+    return text;
+}
+
 AsciiReader::AsciiReader(Delimiter delimiter) : delimiter_(delimiter) {}
 
 AsciiReader::~AsciiReader() = default;
@@ -267,13 +281,7 @@ QString AsciiReader::Decode(const char* data, size_t length) const {
         }
         return QString::fromUtf8(data, qsizetype(length));
     }
-    QString text(qsizetype(length), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        out[i] = (c >= 0x80 && c < 0xA0) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
-    }
-    return text;
+    return FromCp1252(QByteArrayView(data, qsizetype(length)));
 }
 
 void AsciiReader::OnField(void* data, size_t length, void* self) {

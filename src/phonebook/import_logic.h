@@ -114,6 +114,11 @@ class AsciiReader {
     QStringList fields_;
 };
 
+// Whether `bytes` are valid UTF-8, and the text of bytes in the Windows code page of the older
+// program (cp1252), which files that are not UTF-8 are read in.
+bool IsUtf8Text(QByteArrayView bytes);
+QString FromCp1252(QByteArrayView bytes);
+
 // The fields of the first readable record of a file, for the column list: empty when it holds
 // none, nothing when the file cannot be read.
 std::optional<QStringList> ReadFirstRecord(const QString& path, Delimiter delimiter);

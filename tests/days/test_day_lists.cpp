@@ -71,7 +71,7 @@ class DayLists : public test::CalendarSetTest {
     QStringList ApptTexts(const QDate& selected, const CategoryFilter& filter = {},
                           int timeStyle = 0) {
         DayListing listing;
-        ReadDayListing(files, selected, filter, listing, timeStyle);
+        EXPECT_LE(ReadDayListing(files, selected, filter, listing, timeStyle), code::NoRecord);
         QStringList texts;
         for (const ApptLine& line : listing.lines) texts << line.text;
         return texts;
@@ -95,7 +95,7 @@ TEST_F(DayLists, DayListingHasTheLinesTitleNotesAndDayMarksOfTheMonth) {
     PutAppt(1, QDate(1996, 3, 2), "09:00 AM", "10:00 AM", "Out of range", "red");
 
     DayListing listing;
-    ReadDayListing(files, kFeb1, {}, listing);
+    EXPECT_LE(ReadDayListing(files, kFeb1, {}, listing), code::NoRecord);
     ASSERT_EQ(listing.lines.size(), 2);
     EXPECT_EQ(listing.lines[0].text, "09:00 AM - 10:00 AM Dentist");
     EXPECT_EQ(listing.lines[0].key, "35096.37500");
@@ -114,15 +114,15 @@ TEST_F(DayLists, DayListingHasTheLinesTitleNotesAndDayMarksOfTheMonth) {
     EXPECT_EQ(listing.dayMarks, marks);
 
     // The title line takes the day-title colours, which differ from the grid's for green.
-    ReadDayListing(files, QDate(1996, 2, 11), {}, listing);
+    EXPECT_LE(ReadDayListing(files, QDate(1996, 2, 11), {}, listing), code::NoRecord);
     EXPECT_EQ(listing.titlePalette, 2);
     EXPECT_TRUE(listing.lines.isEmpty());
     EXPECT_FALSE(listing.hasDayNotes);
-    ReadDayListing(files, QDate(1996, 2, 10), {}, listing);
+    EXPECT_LE(ReadDayListing(files, QDate(1996, 2, 10), {}, listing), code::NoRecord);
     EXPECT_EQ(listing.titlePalette, 12) << "an unknown colour is light red";
 
     // The 1st of the next month and the last day of the previous one are read, not marked.
-    ReadDayListing(files, QDate(1996, 3, 1), {}, listing);
+    EXPECT_LE(ReadDayListing(files, QDate(1996, 3, 1), {}, listing), code::NoRecord);
     ASSERT_EQ(listing.lines.size(), 1);
     EXPECT_EQ(listing.lines[0].text, "09:00 AM - 10:00 AM First of March");
     EXPECT_EQ(listing.dayMarks, (QMap<int, int>{{1, 12}, {2, 12}}));
@@ -199,7 +199,7 @@ TEST_F(DayLists, AppointmentFilterWithEachLogic) {
         const CategoryFilter filter{both, c.logic};
         EXPECT_EQ(ApptTexts(kFeb1, filter), c.expected) << "logic " << c.logic;
         DayListing listing;
-        ReadDayListing(files, kFeb1, filter, listing);
+        EXPECT_LE(ReadDayListing(files, kFeb1, filter, listing), code::NoRecord);
         EXPECT_TRUE(listing.hasDayNotes) << "day notes are never filtered";
         for (const ApptLine& l : listing.lines)
             EXPECT_EQ(l.mark.swatch, 11) << "uncoloured lines are light cyan under a filter";
@@ -213,11 +213,12 @@ TEST_F(DayLists, AFilteredOutTitleLeavesTheDayToItsFirstRemainingRecord) {
             "010000000000000000");
     PutAppt(1, QDate(1996, 2, 5), "09:00 AM", "10:00 AM", "Call", "", "", work);
     DayListing listing;
-    ReadDayListing(files, kFeb1, {}, listing);
+    EXPECT_LE(ReadDayListing(files, kFeb1, {}, listing), code::NoRecord);
     EXPECT_EQ(listing.dayMarks.value(5), 9);
-    ReadDayListing(files, kFeb1, {work, FilterLogic::All}, listing);
+    EXPECT_LE(ReadDayListing(files, kFeb1, {work, FilterLogic::All}, listing), code::NoRecord);
     EXPECT_EQ(listing.dayMarks.value(5), 12);
-    ReadDayListing(files, QDate(1996, 2, 5), {work, FilterLogic::All}, listing);
+    EXPECT_LE(ReadDayListing(files, QDate(1996, 2, 5), {work, FilterLogic::All}, listing),
+              code::NoRecord);
     EXPECT_FALSE(listing.hasTitle);
 }
 
@@ -337,7 +338,7 @@ TEST_F(DayLists, NotesOfToDoItemsAndAppointmentsAreWrittenBack) {
     const QString appt = PutAppt(1, kFeb1, "09:00 AM", "10:00 AM", "Dentist");
     ASSERT_EQ(SetApptNotes(files, appt, "bring the card"), code::Ok);
     DayListing listing;
-    ReadDayListing(files, kFeb1, {}, listing);
+    EXPECT_LE(ReadDayListing(files, kFeb1, {}, listing), code::NoRecord);
     ASSERT_EQ(listing.lines.size(), 1);
     EXPECT_EQ(listing.lines[0].record.Notes, "bring the card");
     EXPECT_TRUE(listing.lines[0].mark.notes);
@@ -354,13 +355,13 @@ TEST_F(DayLists, DayNotesAreWrittenAndDeletingTheLastCharacterDeletesTheRecord) 
     EXPECT_EQ(r.Categories, "000000000000000000");
     EXPECT_EQ(r.Start_Time, "");
     DayListing listing;
-    ReadDayListing(files, kFeb1, {}, listing);
+    EXPECT_LE(ReadDayListing(files, kFeb1, {}, listing), code::NoRecord);
     EXPECT_TRUE(listing.hasDayNotes);
     EXPECT_TRUE(listing.dayMarks.isEmpty()) << "notes do not mark the day";
 
     ASSERT_EQ(WriteDayNotes(files, kFeb1, "", true), code::Ok);
     EXPECT_FALSE(HasAppt("35096"));
-    ReadDayListing(files, kFeb1, {}, listing);
+    EXPECT_LE(ReadDayListing(files, kFeb1, {}, listing), code::NoRecord);
     EXPECT_FALSE(listing.hasDayNotes);
     EXPECT_EQ(listing.dayNotes, "");
     EXPECT_EQ(WriteDayNotes(files, kFeb1, "", false), code::Ok) << "nothing to delete";

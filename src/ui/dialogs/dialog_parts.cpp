@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -14,6 +15,19 @@
 #include "ui/dialogs/notes_editor.h"
 
 namespace oravel {
+
+QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QRadioButton* NamedRadio(const QString& name, const QString& text, QWidget* parent) {
+    auto* r = new QRadioButton(text, parent);
+    r->setObjectName(name);
+    return r;
+}
 
 QPushButton* AddColumnButton(QWidget* owner, QBoxLayout* column, const QString& name,
                              const QString& text) {
@@ -64,9 +78,10 @@ void ShowNotesColour(QPushButton* button, const QPlainTextEdit* notes) {
 }
 
 bool EditNotesIn(Host& host, const SettingsPlace& place, QPlainTextEdit* notes,
-                 const QString& caption, QWidget* parent, bool& loading, bool* typed) {
+                 const QString& caption, QWidget* parent, bool& loading, bool* typed,
+                 const PrintHooks* print) {
     const QString before = notes->toPlainText();
-    const QString after = EditNotes(host, place, before, caption, parent, typed);
+    const QString after = EditNotes(host, place, before, caption, parent, typed, print);
     if (after == before) return false;
     loading = true;
     notes->setPlainText(after);

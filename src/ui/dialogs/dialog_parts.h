@@ -15,9 +15,15 @@ class QBoxLayout;
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace oravel {
+
+struct PrintHooks;
+// A push button named `name` that Enter in a box does not press; an option button named `name`.
+QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent);
+QRadioButton* NamedRadio(const QString& name, const QString& text, QWidget* parent);
 
 // A push button named `name` at the end of the button column `column`.
 QPushButton* AddColumnButton(QWidget* owner, QBoxLayout* column, const QString& name,
@@ -42,9 +48,11 @@ QWidget* BuildNotesPage(QPlainTextEdit*& notes, QObject* receiver, std::function
 // The Notes button is red while there are notes, black otherwise.
 void ShowNotesColour(QPushButton* button, const QPlainTextEdit* notes);
 // The notes editor on the text of `notes`; what it hands back is written back with `loading`
-// set, so the text's own change handler stays quiet. True when the notes changed.
+// set, so the text's own change handler stays quiet. True when the notes changed. With
+// `print`, the editor prints through its hooks.
 bool EditNotesIn(Host& host, const SettingsPlace& place, QPlainTextEdit* notes,
-                 const QString& caption, QWidget* parent, bool& loading, bool* typed = nullptr);
+                 const QString& caption, QWidget* parent, bool& loading, bool* typed = nullptr,
+                 const PrintHooks* print = nullptr);
 
 using CategoryBoxes = QCheckBox* [kCategoriesPerGroup];
 // The categories tab: Category1 .. Category18 in two columns of nine; a click runs `clicked`.

@@ -16,6 +16,7 @@
 #include "ui/dialogs/category_filter_dialog.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
+#include "ui/phonebook/autodialer_window.h"
 
 namespace oravel {
 
@@ -234,7 +235,7 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     notesAction_->setObjectName("ApptNotes");
     dialAction_ = popup_->addAction("Dia&l");
     dialAction_->setObjectName("ApptDial");
-    dialAction_->setEnabled(false);  // the dialer comes later
+    connect(dialAction_, &QAction::triggered, this, &AppointmentPane::DialSelected);
 
     connect(dayNotes_, &QPushButton::clicked, this, &AppointmentPane::EditDayNotes);
     connect(add_, &QPushButton::clicked, this, &AppointmentPane::AddAppointment);
@@ -247,7 +248,7 @@ AppointmentPane::AppointmentPane(MainState& state, QWidget* parent)
     connect(list_, &DayListView::popupRequested, this, &AppointmentPane::ShowPopup);
     connect(list_, &QListView::clicked, this, &AppointmentPane::LineClicked);
 
-    search_->setEnabled(false);  // the search window comes later
+    connect(search_, &QPushButton::clicked, this, &AppointmentPane::searchRequested);
     UpdateCommands();
 }
 
@@ -272,8 +273,12 @@ void AppointmentPane::Fill() {
     const int top = list_->verticalScrollBar()->value();
     {
         BusyPointer busy(state_.files.host);
-        ReadDayListing(state_.files, state_.selected, state_.apptFilter, listing_,
-                       state_.timeStyle);
+        // A read that failed part-way still shows what it read, and says why the rest is
+        // missing.
+        if (const int code = ReadDayListing(state_.files, state_.selected, state_.apptFilter,
+                                            listing_, state_.timeStyle);
+            code > isam::code::NoRecord)
+            ShowDbError(state_.files.host, code);
         SetCaption(QString::fromLatin1(kApptCaptionPrefix) +
                    FormatDate(state_.selected, QString::fromLatin1(kApptCaptionDate)));
         title_->setText(listing_.title);
@@ -343,6 +348,15 @@ void AppointmentPane::EditSelectedNotes() {
     state_.busy = false;
 }
 
+void AppointmentPane::DialSelected() {
+    const int row = list_->currentIndex().row();
+    if (row < 0 || row >= listing_.lines.size()) return;
+    const ApptRecord record = listing_.lines.at(row).record;
+    DialerContext dialer{state_.files, &state_.print};
+    Dial(dialer, NumberInDescription(record.Description), record.Linked_Name, record.Linked_Book,
+         window());
+}
+
 void AppointmentPane::AddAppointment() {
     if (!state_.schedule.newAppointment || state_.files.appt == isam::kNoHandle) return;
     state_.schedule.newAppointment(NewAppointmentPreset(state_));
@@ -404,6 +418,7 @@ void AppointmentPane::LineClicked(const QModelIndex& index) {
 
 void AppointmentPane::ShowPopup(const QPoint& globalPos) {
     notesAction_->setEnabled(list_->currentIndex().isValid());
+    dialAction_->setEnabled(list_->currentIndex().isValid());
     popup_->popup(globalPos);
 }
 

@@ -104,6 +104,8 @@ class AppointmentPane : public QWidget {
     void DeleteSelected();
     void EditDayNotes();
     void EditSelectedNotes();
+    // "Dia&l": the number after the "@" of the description, or the linked listing's own.
+    void DialSelected();
     void AddAppointment();
     void AddDayTitle();
     void OpenLine(int row);
@@ -118,6 +120,8 @@ class AppointmentPane : public QWidget {
     // The filter was chosen: the grid is redrawn and the list refilled.
     void filterChanged();
     void linkSelected(const QString& name);
+    // "&Search": the search window in appointment mode.
+    void searchRequested();
 
   private:
     void LineClicked(const QModelIndex& index);

@@ -28,10 +28,12 @@
 #include "store/calendar_set_open.h"
 #include "store/calendar_sets.h"
 #include "store/file_check.h"
+#include "store/help_pages.h"
 #include "store/node_directory.h"
 #include "store/node_rename.h"
 #include "store/records.h"
 #include "store/tools.h"
+#include "ui/dialogs/help_key.h"
 #include "ui/main/about_dialog.h"
 #include "ui/main/appointment_pane.h"
 #include "ui/main/day_panes.h"
@@ -42,6 +44,9 @@
 #include "ui/office/office_commands.h"
 #include "ui/office/user_directory.h"
 #include "ui/output/print_commands.h"
+#include "ui/output/report_window.h"
+#include "ui/output/search_window.h"
+#include "ui/phonebook/autodialer_window.h"
 #include "ui/phonebook/import_window.h"
 #include "ui/schedule/schedule_context.h"
 #include "ui/setup/backup_window.h"
@@ -126,6 +131,8 @@ MainWindow::MainWindow(MainState& state, QWidget* parent)
     state_.print.printerSetup = [this] { print_->PrinterSetup(); };
     BuildPanes();
     BuildMenus();
+    // F1 in every other window of the program opens that window's page of the manual.
+    qApp->installEventFilter(new HelpKey(state_, this));
     // The panes' own minimum, taken while they are empty and held: a long text shown later
     // (a listing's name, an address) must not widen or heighten the window.
     setMinimumSize(minimumSizeHint());
@@ -152,6 +159,38 @@ MainWindow::~MainWindow() {
     // The hooks point into this window.
     state_.schedule = ScheduleDialogs();
     state_.print = PrintHooks();
+}
+
+// What the search window asks of the main window.
+class VantorixSearchLink : public SearchLink {
+  public:
+    explicit VantorixSearchLink(MainWindow& window) : window_(window) {}
+    int ShownBook() const override { return window_.phonePane_->ShownBook(); }
+    void ShowBook(int book) override {
+        if (book == kYellowPages)
+            window_.phonePane_->ShowYellowPages();
+        else
+            window_.phonePane_->ShowWhitePages();
+    }
+    void ShowTransferredListings(const QStringList& names) override {
+        window_.phonePane_->ShowTransferredListings(names);
+    }
+    void ReloadLists(const QString& changedKinds) override {
+        if (changedKinds.contains('A')) {
+            window_.dayPanes_->ShowMonth();
+            window_.dayPanes_->FillAppointmentList();
+        }
+        if (changedKinds.contains('T')) window_.dayPanes_->FillToDoList();
+        if (changedKinds.contains('P')) window_.phonePane_->FillPhoneList();
+    }
+
+  private:
+    MainWindow& window_;
+};
+
+void MainWindow::ShowSearchWindow(const QString& code) {
+    VantorixSearchLink link(*this);
+    ShowSearch(state_, link, code, this);
 }
 
 void MainWindow::BuildPanes() {
@@ -190,6 +229,11 @@ void MainWindow::BuildPanes() {
 
     connect(dayPanes_, &DayPanes::linkSelected, phonePane_, &PhonePane::SelectListingByText);
     connect(phonePane_, &PhonePane::companionRequested, this, &MainWindow::StartCompanion);
+    connect(dayPanes_->appointmentPane(), &AppointmentPane::searchRequested, this,
+            [this] { ShowSearchWindow("Appt"); });
+    connect(dayPanes_->todoPane(), &ToDoPane::searchRequested, this,
+            [this] { ShowSearchWindow("Todo"); });
+    connect(phonePane_, &PhonePane::searchRequested, this, [this] { ShowSearchWindow("Phone"); });
     connect(phonePane_, &PhonePane::printProfileRequested, this,
             [this](const QStringList& names) { print_->Print(8, names); });
 }
@@ -258,14 +302,11 @@ void MainWindow::BuildMenus() {
     QAction* view = menuBar()->addAction("&View!");
     view->setObjectName("mnuView");
     connect(view, &QAction::triggered, this, &MainWindow::ShowCalendarWindow);
-    for (const auto& [name, caption] :
-         {std::pair{"mnuReport", "&Report!"}, std::pair{"mnuTimeBar", "Time&Bar!"}}) {
-        QAction* action = menuBar()->addAction(caption);
-        action->setObjectName(name);
-        action->setEnabled(false);
-    }
-    QAction* timeBar = menuBar()->findChild<QAction*>("mnuTimeBar");
-    timeBar->setEnabled(true);
+    QAction* report = menuBar()->addAction("&Report!");
+    report->setObjectName("mnuReport");
+    connect(report, &QAction::triggered, this, &MainWindow::ShowReportWindow);
+    QAction* timeBar = menuBar()->addAction("Time&Bar!");
+    timeBar->setObjectName("mnuTimeBar");
     connect(timeBar, &QAction::triggered, this, [this] {
         if (office_) office_->ShowTimeBar();
     });
@@ -544,6 +585,12 @@ void MainWindow::StartRequestService() {
     hooks.openListing = [this](const QString& name) {
         QTimer::singleShot(0, this, [this, name] { phonePane_->OpenListing(name); });
     };
+    hooks.dial = [this](const QString& number, const QString& name) {
+        QTimer::singleShot(0, this, [this, number, name] {
+            DialerContext dialer{state_.files, &state_.print};
+            Dial(dialer, number, name, state_.files.place.shownBook, this);
+        });
+    };
     requests_ = std::make_unique<RequestLogic>(state_, hooks);
     office_ = new OfficeCommands(state_, nodeDir_, *requests_, print_.get(), this);
     office_->itemsChanged = [this] {
@@ -571,6 +618,7 @@ void MainWindow::InstallScheduleDialogs() {
     c.apptCategories = [this] { return state_.apptFilter.mask; };
     c.todoCategories = [this] { return state_.todoFilter.mask; };
     c.refill = [this](const QString& todoKey) { RefillDayViews(todoKey); };
+    c.print = &state_.print;
     oravel::InstallScheduleDialogs(state_.schedule, c, this);
     dayPanes_->UpdateCommands();
 }
@@ -661,20 +709,19 @@ void MainWindow::StartCompanion(const QString& mode, const QString& contact) {
         state_.programDir);
 }
 
-void MainWindow::ShowHelp() {
-    const QString help = QDir::toNativeSeparators(state_.programDir + "help/oravel.html");
-    Host& host = state_.files.host;
-    // Said rather than passed over: the user pressed F1 and waits for something to happen.
-    if (!QFileInfo::exists(help)) {
-        host.Message("The help page could not be opened: it is missing. It belongs at\n" + help,
-                     MsgStyle::Exclamation);
-    } else if (!host.OpenDocument(help)) {
-        host.Message(
-            "The help page could not be opened: no web browser was found to show it. "
-            "You can open it yourself at\n" +
-                help,
-            MsgStyle::Exclamation);
-    }
+void MainWindow::ShowHelp() { OpenHelpPage(state_.files.host, state_.programDir, HelpIndexPage()); }
+
+void MainWindow::ShowReportWindow() {
+    ReportWindow window(
+        state_,
+        [this](int book) {
+            if (state_.files.place.shownBook != book || state_.files.phone == isam::kNoHandle)
+                book == kYellowPages ? phonePane_->ShowYellowPages() : phonePane_->ShowWhitePages();
+            return state_.files.place.shownBook == book && state_.files.phone != isam::kNoHandle;
+        },
+        this);
+    window.setGeometry(geometry());
+    state_.files.host.ShowModal(window, [&] { return window.exec(); });
 }
 
 void MainWindow::ShowAbout() {

@@ -72,6 +72,9 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
 
   private:
     friend class VantorixBackupLink;
+    friend class VantorixSearchLink;
+    // The search window in the mode of `code` ("Appt", "Todo", "Phone").
+    void ShowSearchWindow(const QString& code);
     void BuildPanes();
     void BuildMenus();
     void BuildToolMenu();
@@ -85,6 +88,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     void StartCompanion(const QString& mode, const QString& contact);
     void ShowHelp();
     void ShowAbout();
+    void ShowReportWindow();
     void AdvanceSpinningTop();
     void SetExtendedSelection(bool extended);
     void InstallScheduleDialogs();

@@ -27,6 +27,8 @@
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/autodialer_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -38,6 +40,7 @@ constexpr char kMessageTitle[] = "Vantorix";
 constexpr int kWhitePalette = 15;
 constexpr int kYellowPalette = 14;
 constexpr int kFilterPalette = 11;
+constexpr int kTransferredPalette = 11;  // a list of search results
 
 }  // namespace
 
@@ -280,6 +283,8 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
         const QModelIndex index = list_->indexAt(at);
         if (index.isValid() && !list_->selectionModel()->isSelected(index))
             SelectRow(index.row(), true);
+        // Letters need a word processor.
+        letter_->setEnabled(!state_.viewer.isEmpty());
         menu_->popup(list_->viewport()->mapToGlobal(at));
     });
 
@@ -292,7 +297,7 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
     bookButton_ = button("&Yellow Pages", "BookButton");
     addButton_ = button("Add &Listing", "Command3");
     searchButton_ = button("Search", "PhoneSearch");
-    searchButton_->setEnabled(false);  // the search window comes later
+    connect(searchButton_, &QPushButton::clicked, this, &PhonePane::searchRequested);
     moveButton_ = button("Move to Yellow", "MoveButton");
     deleteButton_ = button("Delete", "PhoneDelete");
     filterButton_ = button("Filter", "PhoneFilter");
@@ -316,7 +321,8 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
         field->setReadOnly(true);
-        field->setCursor(Qt::PointingHandCursor);  // dial fields; dialling comes later
+        field->setCursor(Qt::PointingHandCursor);  // a click dials the number
+        field->installEventFilter(this);
         return field;
     };
     auto* businessLabel = label("Business", "BusinessLabel");
@@ -389,8 +395,9 @@ PhonePane::PhonePane(MainState& state, QWidget* parent)
             &PhonePane::EditListingNotes);
     connect(add(menu_, "&Envelope", "PhoneEnvelope"), &QAction::triggered, this,
             &PhonePane::PrintEnvelope);
-    // Letters come with the mail merge.
-    add(menu_, "&Letter", "PhoneLetter")->setEnabled(false);
+    letter_ = add(menu_, "&Letter", "PhoneLetter");
+    letter_->setEnabled(!state_.viewer.isEmpty());
+    connect(letter_, &QAction::triggered, this, &PhonePane::WriteLetter);
     connect(add(menu_, "P&rint Profile", "PrintProfile"), &QAction::triggered, this, [this] {
         const QStringList names = NamesToPrint();
         if (!names.isEmpty()) emit printProfileRequested(names);
@@ -489,6 +496,8 @@ void PhonePane::ApplyColours() {
     QPalette buttonPalette = filterButton_->palette();
     buttonPalette.setColor(QPalette::Button, colour);
     filterButton_->setPalette(buttonPalette);
+    // The book's own list again: the book button loses the mark of a transferred list.
+    bookButton_->setPalette(QPalette());
 }
 
 // --- The shown listing ---------------------------------------------------------------------------
@@ -603,6 +612,25 @@ bool PhonePane::SelectListingByText(const QString& text) {
     return true;
 }
 
+void PhonePane::ShowTransferredListings(QStringList names) {
+    EndQuickSearch();
+    ClearNumbers();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return CompareListingKeys(a, b) < 0; });
+    quiet_ = true;
+    model_->SetKeys(names);
+    quiet_ = false;
+    const QColor colour = PaletteColor(kTransferredPalette);
+    for (QWidget* w : std::initializer_list<QWidget*>{list_, bookButton_}) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Button, colour);
+        w->setPalette(palette);
+    }
+    if (model_->rowCount() > 0) SelectRow(0, true);
+}
+
 // --- PhoneListLink ---------------------------------------------------------------------------
 
 void PhonePane::AddListing(const QString& name) {
@@ -650,7 +678,9 @@ PhoneContext PhonePane::Context() {
                         reloadDayLists_,
                         state_.addressFormat,
                         state_.timeStyle,
-                        [this](const QStringList& names) { emit printProfileRequested(names); }};
+                        [this](const QStringList& names) { emit printProfileRequested(names); },
+                        state_.viewer,
+                        &state_.print};
 }
 
 void PhonePane::AddListingClicked() {
@@ -743,6 +773,14 @@ void PhonePane::PrintEnvelope() {
     state_.files.host.ShowModal(envelope, [&envelope] { return envelope.exec(); });
 }
 
+void PhonePane::WriteLetter() {
+    QStringList names = SelectedNamesOrSay("Select one or more Names - THEN choose Letter");
+    if (names.isEmpty()) return;
+    state_.busy = true;
+    OpenMailMerge(state_.files, state_.viewer, state_.addressFormat, names, window());
+    state_.busy = false;
+}
+
 void PhonePane::EditListingNotes() {
     const QString name = CurrentListingText();
     if (name.isEmpty()) return;
@@ -811,6 +849,14 @@ void PhonePane::MoveFromQuickSearch(int step) {
 }
 
 bool PhonePane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (QLineEdit* field : {business_, home_, car_, fax_, pager_, other_}) {
+            if (watched == field && !field->text().trimmed().isEmpty()) {
+                DialerContext dialer{state_.files, &state_.print};
+                Dial(dialer, field->text(), shownName_, shownBook_, window());
+            }
+        }
+    }
     if (watched == search_) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -84,6 +84,10 @@ class PhonePane : public QWidget, public PhoneListLink {
     // The selected listings for a printed profile; none, after saying so, when none is selected.
     QStringList NamesToPrint();
 
+    // Lists the search results `names` instead of the book, the list and its book button in
+    // light cyan as the sign of a transferred list, and selects the first.
+    void ShowTransferredListings(QStringList names);
+
     // A listing stored in the shown book by someone else than the pane or its dialog (a
     // request): its line is put in at its place; the selection and the shown listing stay.
     void ListingAdded(const QString& name);
@@ -101,6 +105,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     void companionRequested(const QString& mode, const QString& contact);
     // "P&rint Profile": a profile page for each of `names`, the selected listings.
     void printProfileRequested(const QStringList& names);
+    // "Search": the search window in telephone mode.
+    void searchRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +135,8 @@ class PhonePane : public QWidget, public PhoneListLink {
     void EditListingNotes();
     // "&Envelope": the envelope window for the current listing.
     void PrintEnvelope();
+    // "&Letter": the mail merge window on the selected listings.
+    void WriteLetter();
     void RequestCompanion(const QString& mode);
 
     void QuickSearchChanged(const QString& text);
@@ -169,6 +177,7 @@ class PhonePane : public QWidget, public PhoneListLink {
     ElidedLines* contactLabel_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* timeBilling_ = nullptr;
+    QAction* letter_ = nullptr;
     QAction* expenseTracking_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/dialogs/category_filter_dialog.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/main/pane_parts.h"
+#include "ui/phonebook/autodialer_window.h"
 
 namespace oravel {
 
@@ -76,7 +77,7 @@ ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(
     connect(notes, &QAction::triggered, this, &ToDoPane::EditSelectedNotes);
     dialAction_ = popup_->addAction("Dia&l");
     dialAction_->setObjectName("TodoDial");
-    dialAction_->setEnabled(false);  // the dialer comes later
+    connect(dialAction_, &QAction::triggered, this, &ToDoPane::DialSelected);
 
     connect(done_, &QPushButton::clicked, this, &ToDoPane::MarkSelectedDone);
     connect(add_, &QPushButton::clicked, this, &ToDoPane::AddToDo);
@@ -87,7 +88,7 @@ ToDoPane::ToDoPane(MainState& state, QWidget* parent) : QWidget(parent), state_(
     connect(list_, &DayListView::popupRequested, this, &ToDoPane::ShowPopup);
     connect(list_, &QListView::clicked, this, &ToDoPane::LineClicked);
 
-    search_->setEnabled(false);  // the search window comes later
+    connect(search_, &QPushButton::clicked, this, &ToDoPane::searchRequested);
     UpdateCommands();
 }
 
@@ -208,6 +209,19 @@ void ToDoPane::EditSelectedNotes() {
         result = SetToDoNotes(state_.files, key, text);
         if (result != isam::code::Ok) ShowDbError(state_.files.host, result);
     });
+}
+
+void ToDoPane::DialSelected() {
+    const QString key = SelectedKey();
+    if (key.isEmpty()) return;
+    TodoRecord r;
+    const int result = ReadToDo(state_.files, key, r);
+    if (result != isam::code::Ok) {
+        ShowDbError(state_.files.host, result);
+        return;
+    }
+    DialerContext dialer{state_.files, &state_.print};
+    Dial(dialer, NumberInDescription(r.Description), r.Linked_Name, r.Linked_Book, window());
 }
 
 void ToDoPane::AddToDo() {

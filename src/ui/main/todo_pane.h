@@ -41,6 +41,8 @@ class ToDoPane : public QWidget {
     // "&A Priority" ... "&Telephone", "&Done" ("X"): on the selected item.
     void SetSelectedPriority(const QString& priority);
     void EditSelectedNotes();
+    // "Dia&l": the number after the "@" of the description, or the linked listing's own.
+    void DialSelected();
     void AddToDo();
     void OpenLine(int row);
     void ChooseFilter();
@@ -50,6 +52,8 @@ class ToDoPane : public QWidget {
 
   signals:
     void linkSelected(const QString& name);
+    // "Search": the search window in to-do mode.
+    void searchRequested();
 
   private:
     // The key of the selected item (the first one of several), empty when there is none.

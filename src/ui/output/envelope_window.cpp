@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,8 +21,10 @@
 #include "phonebook/address_block.h"
 #include "platform/host/host.h"
 #include "platform/text/datetext.h"
+#include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/font_list.h"
 #include "ui/output/print_layout_dialog.h"
+#include "ui/output/print_service.h"
 
 namespace oravel {
 
@@ -31,19 +32,6 @@ namespace {
 
 constexpr int kFontSizes[] = {6, 8, 10, 12, 14, 16, 18};
 constexpr int kPaperSourceCount = static_cast<int>(std::size(kPaperSources));
-
-QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QRadioButton* Radio(const QString& name, const QString& text, QWidget* parent) {
-    auto* r = new QRadioButton(text, parent);
-    r->setObjectName(name);
-    return r;
-}
 
 }  // namespace
 
@@ -64,28 +52,29 @@ EnvelopeWindow::EnvelopeWindow(Host& host, const SettingsPlace& place, const Pho
                           static_cast<QWidget*>(extraLine_)})
         area->installEventFilter(this);
 
-    primaryAddress_ = Button("PrimaryAddress", QStringLiteral("&Primary Address"), this);
-    secondaryAddress_ = Button("SecondaryAddress", QStringLiteral("&Secondary"), this);
+    primaryAddress_ = NamedButton("PrimaryAddress", QStringLiteral("&Primary Address"), this);
+    secondaryAddress_ = NamedButton("SecondaryAddress", QStringLiteral("&Secondary"), this);
     primaryAddress_->setCheckable(true);
     secondaryAddress_->setCheckable(true);
-    primaryReturn_ = Radio("PrimaryReturn", QStringLiteral("Primary Return Address"), this);
-    secondaryReturn_ = Radio("SecondaryReturn", QStringLiteral("Secondary Return Address"), this);
-    noReturn_ = Radio("NoReturn", QStringLiteral("No Return Address"), this);
-    auto* saveReturn = Button("SaveReturn", QStringLiteral("Save Return Address"), this);
+    primaryReturn_ = NamedRadio("PrimaryReturn", QStringLiteral("Primary Return Address"), this);
+    secondaryReturn_ =
+        NamedRadio("SecondaryReturn", QStringLiteral("Secondary Return Address"), this);
+    noReturn_ = NamedRadio("NoReturn", QStringLiteral("No Return Address"), this);
+    auto* saveReturn = NamedButton("SaveReturn", QStringLiteral("Save Return Address"), this);
     fontName_ = new QComboBox(this);
     fontName_->setObjectName("FontName");
     fontSize_ = new QComboBox(this);
     fontSize_->setObjectName("FontSize");
     for (const int size : kFontSizes) fontSize_->addItem(QString::number(size));
-    landscape_ = Radio("Landscape", QStringLiteral("Landscape"), this);
-    portrait_ = Radio("Portrait", QStringLiteral("Portrait"), this);
+    landscape_ = NamedRadio("Landscape", QStringLiteral("Landscape"), this);
+    portrait_ = NamedRadio("Portrait", QStringLiteral("Portrait"), this);
     paperSource_ = new QComboBox(this);
     paperSource_->setObjectName("PaperSource");
     for (const char* source : kPaperSources) paperSource_->addItem(QString::fromLatin1(source));
-    auto* adjust = Button("PositionAdjust", QStringLiteral("Print Position Adjustment"), this);
-    auto* setup = Button("PrinterSetup", QStringLiteral("Printer Setup"), this);
-    auto* print = Button("Print", QStringLiteral("Print Envelope"), this);
-    auto* close = Button("Close", QStringLiteral("Close"), this);
+    auto* adjust = NamedButton("PositionAdjust", QStringLiteral("Print Position Adjustment"), this);
+    auto* setup = NamedButton("PrinterSetup", QStringLiteral("Printer Setup"), this);
+    auto* print = NamedButton("Print", QStringLiteral("Print Envelope"), this);
+    auto* close = NamedButton("Close", QStringLiteral("Close"), this);
 
     // Layout: return address top left, recipient lower right, as on the envelope.
     auto* grid = new QGridLayout;
@@ -321,18 +310,18 @@ void EnvelopeWindow::Print() {
     if (content.landscape)
         printer.setPaperSource(static_cast<QPrinter::PaperSource>(paperSource_->currentIndex()));
     const auto paint = [this, content](QPrinter& target) {
-        if (const QString error = PrintEnvelope(content, target); !error.isEmpty())
+        QString error;
+        if (const QString refused =
+                PaintThroughService(target, [&] { error = PrintEnvelope(content, target); });
+            !refused.isEmpty())
+            error = refused;
+        if (!error.isEmpty())
             host_.Message(error, MsgStyle::Exclamation, QStringLiteral("Print Envelope"));
     };
-    if (preview) {
+    if (preview)
         preview(printer, paint);
-        return;
-    }
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setObjectName("PrintPreview");
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&paint](QPrinter* target) { paint(*target); });
-    host_.ShowModal(dialog, [&dialog] { return dialog.exec(); });
+    else
+        ShowPrintPreview(host_, printer, this, paint);
 }
 
 }  // namespace oravel

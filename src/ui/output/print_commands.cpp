@@ -1,6 +1,5 @@
 #include "ui/output/print_commands.h"
 
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "output/window_image.h"
 #include "store/main_state.h"
 #include "ui/output/print_layout_dialog.h"
+#include "ui/output/print_service.h"
 
 namespace oravel {
 namespace {
@@ -96,12 +96,17 @@ void PrintCommands::PrinterSetup() {
     ShowPrinterSetup(state_.files.host, state_.files.place, printers_, parent_);
 }
 
+void PrintCommands::PreviewPages(bool landscape, const std::function<void(QPrinter&)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (preview)
+        preview(printer, paint);
+    else
+        Preview(printer, paint);
+}
+
 void PrintCommands::Preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
-    QPrintPreviewDialog dialog(&printer, parent_);
-    dialog.setObjectName("PrintPreview");
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paint](QPrinter* target) { paint(*target); });
-    state_.files.host.ShowModal(dialog, [&dialog] { return dialog.exec(); });
+    ShowPrintPreview(state_.files.host, printer, parent_, paint);
 }
 
 bool PrintCommands::PrintOn(QPrinter& printer, const PrintRun& run,
@@ -121,7 +126,13 @@ bool PrintCommands::PrintOn(QPrinter& printer, const PrintRun& run,
     }
     ProgressWindow progress(QString::fromLatin1(KindOf(run.layout).title), parent_);
     sources.progress = &progress;
-    const int code = PrintListing(run, sources, printer, host);
+    int code = 0;
+    const QString refused =
+        PaintThroughService(printer, [&] { code = PrintListing(run, sources, printer, host); });
+    if (!refused.isEmpty()) {
+        host.Message(refused, MsgStyle::Exclamation);
+        return false;
+    }
     if (code == 20) {
         // The painter could not start: a PDF file that cannot be written, or a printer that
         // refused the job.

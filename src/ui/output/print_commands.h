@@ -30,6 +30,9 @@ class PrintCommands {
     // The notes editor's text under its caption (layout 9).
     void PrintNotes(const QString& text, const QString& caption);
     void PrinterSetup();
+    // Pages `paint` draws, shown in the preview in the orientation asked, from where they go
+    // to the printer or a PDF file (the report window's grid).
+    void PreviewPages(bool landscape, const std::function<void(QPrinter&)>& paint);
     // A window's picture (the time bar), through the preview; false when it could not be
     // painted.
     bool PrintImage(const QImage& image, int screenWidth);

@@ -26,6 +26,7 @@
 
 #include "days/item_marks.h"
 #include "phonebook/address_block.h"
+#include "phonebook/phone_pane_logic.h"
 #include "platform/text/datetext.h"
 #include "store/categories.h"
 #include "store/settings.h"
@@ -34,6 +35,8 @@
 #include "ui/dialogs/file_chooser.h"
 #include "ui/dialogs/notes_editor.h"
 #include "ui/output/envelope_window.h"
+#include "ui/phonebook/autodialer_window.h"
+#include "ui/phonebook/word_processor_window.h"
 
 namespace oravel {
 
@@ -223,10 +226,12 @@ void PhoneEntryDialog::BuildUi() {
     letter_ = button("Letter", "&Letter");
     profile_ = button("PrintProfile", "Print &Profile");
     dialButton_ = button("Dial", "&Dial");
-    // Envelopes, letters, profiles and dialing come with later work.
-    for (QPushButton* b : {envelope_, letter_, profile_, dialButton_}) b->setEnabled(false);
+    // Enabled once an entry is shown, as far as the context allows.
+    for (QPushButton* b : {envelope_, letter_, profile_}) b->setEnabled(false);
+    connect(dialButton_, &QPushButton::clicked, this, &PhoneEntryDialog::DialClicked);
     connect(profile_, &QPushButton::clicked, this, &PhoneEntryDialog::ProfileClicked);
     connect(envelope_, &QPushButton::clicked, this, &PhoneEntryDialog::EnvelopeClicked);
+    connect(letter_, &QPushButton::clicked, this, &PhoneEntryDialog::LetterClicked);
     buttons->addStretch(1);
 
     auto* browse = new QGridLayout;
@@ -551,6 +556,17 @@ void PhoneEntryDialog::Prepare() {
     // Profiles are printed from the main window's entries, not from search results.
     profile_->setEnabled(bool(context_.printProfile) && origin_ != kPhoneOriginSearch);
     envelope_->setEnabled(true);
+    // Letters need a word processor.
+    letter_->setEnabled(!context_.viewer.isEmpty());
+}
+
+void PhoneEntryDialog::LetterClicked() {
+    // The letter is addressed from what is stored.
+    if (state_.isNew || changed_) {
+        host_.Message("You must save this record before you can do a letter.");
+        return;
+    }
+    OpenMailMerge(files_, context_.viewer, addressFormat_, {CurrentRecord().Name_as_Listed}, this);
 }
 
 void PhoneEntryDialog::EnvelopeClicked() {
@@ -561,6 +577,22 @@ void PhoneEntryDialog::EnvelopeClicked() {
     }
     EnvelopeWindow envelope(host_, files_.place, CurrentRecord(), this);
     host_.ShowModal(envelope, [&envelope] { return envelope.exec(); });
+}
+
+void PhoneEntryDialog::DialClicked() {
+    // The entry is saved first, and the dialog stays open on it.
+    if (changed_ || state_.isNew) {
+        browsing_ = true;
+        const bool saved = Save();
+        browsing_ = false;
+        if (!saved) return;
+    }
+    const QString number = PreferredNumberOf(CurrentRecord());
+    if (number.isEmpty()) return;
+    DialerContext dialer{files_};
+    Dial(dialer, number, state_.storedName, files_.place.shownBook, this);
+    // The dialer may have changed the entry's notes.
+    LoadEntry(state_.storedName);
 }
 
 void PhoneEntryDialog::ProfileClicked() {
@@ -690,7 +722,8 @@ bool PhoneEntryDialog::eventFilter(QObject* watched, QEvent* event) {
 void PhoneEntryDialog::NotesClicked() {
     const QString name = ListedName(FieldNamed("Name_as_Listed")->text());
     bool typed = false;
-    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed)) changed_ = true;
+    if (EditNotesIn(host_, files_.place, notesBox_, name, this, loading_, &typed, context_.print))
+        changed_ = true;
     ShowNotesColour();
 }
 

@@ -30,6 +30,8 @@ class QWidget;
 
 namespace oravel {
 
+struct PrintHooks;
+
 // The list the dialog was opened from (the main window's telephone list or the search
 // results): the dialog adds, removes and selects lines in it and browses along it.
 class PhoneListLink {
@@ -60,6 +62,10 @@ struct PhoneContext {
     // Prints the telephone profile of the named listings; empty where profiles cannot be
     // printed (the button stays unavailable).
     std::function<void(const QStringList& names)> printProfile;
+    // "Viewer", the word processor of letters; empty leaves "&Letter" unavailable.
+    QString viewer = {};
+    // How the notes editor prints; none: it does not.
+    const PrintHooks* print = nullptr;
 };
 
 // Where the dialog was opened from.
@@ -133,6 +139,8 @@ class PhoneEntryDialog : public QDialog {
     void NotesClicked();
     void ProfileClicked();
     void EnvelopeClicked();
+    void DialClicked();
+    void LetterClicked();
     void Browse(int where);
     void CopyAddress(bool primary);
     void CloneClicked();

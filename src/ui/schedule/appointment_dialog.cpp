@@ -593,7 +593,8 @@ void AppointmentDialog::ChooseColor(const QString& name) {
 }
 
 void AppointmentDialog::NotesClicked() {
-    if (EditNotesIn(host_, files_.place, notes_, description_->text(), this, loading_))
+    if (EditNotesIn(host_, files_.place, notes_, description_->text(), this, loading_, nullptr,
+                    context_.print))
         changed_ = true;
     ShowNotesColour();
 }

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace oravel {
 
+struct PrintHooks;
+
 struct ScheduleContext {
     explicit ScheduleContext(CalendarFiles& f) : files(f) {}
 
@@ -40,6 +42,8 @@ struct ScheduleContext {
     // lists of the shown day. `todoKey` is the key last written by a to-do save ("" for an
     // appointment or a deletion), so the list can select it.
     std::function<void(const QString& todoKey)> refill;
+    // How the notes editor of a dialog prints; none: it does not.
+    const PrintHooks* print = nullptr;
 
     QDate SelectedDate() const;
     QString ApptCategories() const;

@@ -270,7 +270,8 @@ void ToDoDialog::RepeatChosen(int index) {
 }
 
 void ToDoDialog::NotesClicked() {
-    if (EditNotesIn(host_, files_.place, notes_, description_->text(), this, loading_))
+    if (EditNotesIn(host_, files_.place, notes_, description_->text(), this, loading_, nullptr,
+                    context_.print))
         notesChanged_ = true;
     ShowNotesColour();
 }

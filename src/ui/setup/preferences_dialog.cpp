@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/serial/modem_port.h"
 #include "store/categories.h"
 #include "store/settings.h"
 #include "ui/dialogs/file_chooser.h"
@@ -195,6 +196,9 @@ QWidget* PreferencesDialog::BuildModemTab() {
     auto* frame = new QWidget;
     comPort_ = Named(new QComboBox(frame), "ComPort");
     comPort_->addItems(ComPortChoices());
+    // USB modems and adapters are named by their device (/dev/ttyUSB0, /dev/ttyACM0).
+    for (const QString& device : SerialDevicesPresent())
+        if (comPort_->findText(device) < 0) comPort_->addItem(device);
     dialPrefix_ = Named(new QLineEdit(frame), "DialPrefix");
     areaCode_ = Named(new QLineEdit(frame), "AreaCode");
     ldPrefix_ = Named(new QLineEdit(frame), "LDPrefix");

@@ -20,7 +20,9 @@
 #include "platform/text/datetext.h"
 #include "store/access.h"
 #include "store/records.h"
+#include "store/settings.h"
 #include "support/calendar_set.h"
+#include "support/hayes_modem.h"
 #include "support/widget_actions.h"
 #include "ui/main/appointment_pane.h"
 #include "ui/main/day_panes.h"
@@ -280,6 +282,37 @@ TEST_F(DayPanesTest, PopupNotesAreEditedUnderTheItemsDescription) {
     EXPECT_TRUE(panes->todoPane()->Lines()[0].mark.notes) << "the list was refilled";
 }
 
+// "Dia&l" on an appointment or a to-do item dials the text after the first "@" of its
+// description.
+TEST_F(DayPanesTest, PopupDialDialsTheNumberAfterTheAt) {
+    PutAppt(QDate(1996, 2, 1), "09:00 AM", "Call Bob @ 555 0199");
+    PutTodo("T", "Call Ann @555 0142", QDate(1996, 2, 1), "Ann");
+    test::HayesModem modem;
+    WriteSetting(files.place, Setting::ComPort, modem.Device());
+    ShowToday();
+    auto dialInWindow = [&] {
+        host.QueueDialog([&](QObject& dialog) {
+            const qsizetype before = modem.DialCommands().size();
+            test::Click(dialog, "DialButton");
+            EXPECT_TRUE(test::WaitUntil([&] { return modem.DialCommands().size() == before + 1; }));
+            test::Click(dialog, "CloseButton");
+            return 0;
+        });
+    };
+    auto* appts = Find<QListView>("ApptList");
+    appts->setCurrentIndex(appts->model()->index(0, 0));
+    dialInWindow();
+    QMenu* menu = panes->appointmentPane()->popupMenu();
+    menu->findChild<QAction*>("ApptDial")->trigger();
+
+    auto* todos = Find<QListView>("TodoList");
+    todos->setCurrentIndex(todos->model()->index(0, 0));
+    dialInWindow();
+    panes->todoPane()->popupMenu()->findChild<QAction*>("TodoDial")->trigger();
+    EXPECT_EQ(host.ShownDialogs(), (QStringList{"Autodialer", "Autodialer"}));
+    EXPECT_EQ(modem.DialCommands(), (QStringList{"ATDT555 0199", "ATDT555 0142"}));
+}
+
 TEST_F(DayPanesTest, DayNotesButtonEditsTheNotesAndTurnsBlackWhenTheyAreEmptied) {
     ShowToday();
     auto* button = Find<QPushButton>("DayNotes");
@@ -341,8 +374,16 @@ TEST_F(DayPanesTest, FilterButtonFiltersTheListAndShowsLightCyan) {
 TEST_F(DayPanesTest, CommandsNeedingTheSchedulingDialogsWaitForThem) {
     const QString key = PutAppt(QDate(1996, 2, 1), "09:00 AM", "Dentist");
     ShowToday();
-    for (const char* name : {"Command1", "Command4", "Command2", "ApptSearch", "TodoSearch"})
+    for (const char* name : {"Command1", "Command4", "Command2"})
         EXPECT_FALSE(Find<QPushButton>(name)->isEnabled()) << name;
+    // The searches need no scheduling dialog: their hits open once the dialogs are there.
+    int searches = 0;
+    QObject::connect(panes->appointmentPane(), &AppointmentPane::searchRequested,
+                     [&] { ++searches; });
+    QObject::connect(panes->todoPane(), &ToDoPane::searchRequested, [&] { searches += 10; });
+    Find<QPushButton>("ApptSearch")->click();
+    Find<QPushButton>("TodoSearch")->click();
+    EXPECT_EQ(searches, 11);
     EXPECT_FALSE(panes->appointmentPane()->AcceptsDrop({"1", "Smith", "555"}));
     EXPECT_FALSE(panes->todoPane()->AcceptsDrop({kApptTag, key, ""}));
     EXPECT_TRUE(panes->todoPane()->AcceptsDrop({"2", "Acme", "555"}));

@@ -17,7 +17,9 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QUrl>
 
+#include "days/item_marks.h"
 #include "platform/host/instance_lock.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
@@ -178,6 +180,33 @@ TEST_F(MainWindowTest, HelpOpensThePageOrSaysWhereItIs) {
                   c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(host.OpenedDocuments(), c.pagePresent ? QStringList{page} : QStringList());
     }
+}
+
+// F1 pressed anywhere in the program opens the page of the window it was pressed in, once: in a
+// pane of the main window its page, in a dialog the main window opened the dialog's.
+TEST_F(MainWindowTest, F1OpensThePageOfTheWindowItIsPressedIn) {
+    Start();
+    const QString manual = state_.programDir + "help/";
+    QDir().mkpath(manual);
+    test::WriteAll(manual + "oravel.html", "<h1 id=\"about\">Oravel</h1>");
+    host.ClearRecords();
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(Widget("PhoneList"), &press);
+    EXPECT_EQ(host.OpenedDocuments(), QStringList{manual + "oravel.html"});
+
+    host.ClearRecords();
+    host.QueueDialog([](QObject& dialog) {
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &f1);
+        return 0;
+    });
+    Action("mnuAbout")->trigger();
+    ASSERT_EQ(host.OpenedDocuments().size(), 1);
+    const QUrl opened(host.OpenedDocuments()[0]);
+    EXPECT_EQ(opened.toLocalFile(), manual + "oravel.html");
+    EXPECT_EQ(opened.fragment(), "about");
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
 }
 
 TEST_F(MainWindowTest, ToolsMenuFollowsTheToolEditorAndTheToolList) {
@@ -397,6 +426,43 @@ TEST_F(MainWindowTest, ClosingTheWindowClosesTheDataFiles) {
     EXPECT_EQ(files.todo, isam::kNoHandle);
     EXPECT_EQ(files.phone, isam::kNoHandle);
     EXPECT_TRUE(host.Messages().isEmpty());
+}
+
+TEST_F(MainWindowTest, SearchButtonsOpenTheSearchAndTransferFillsTheTelephoneList) {
+    Start();
+    for (const char* name : {"Able, Ann", "Baker, Bob", "Carter, Cy"}) {
+        PhoneRecord r;
+        r.Name_as_Listed = name;
+        WritePhone(r);
+    }
+    QStringList captions;
+    for (const char* button : {"ApptSearch", "TodoSearch"}) {
+        host.QueueDialog([&](QObject& w) {
+            captions << w.objectName() + " " + static_cast<QWidget&>(w).windowTitle();
+            return 0;
+        });
+        static_cast<QPushButton*>(Widget(button))->click();
+    }
+    EXPECT_EQ(captions, (QStringList{"ASearch Appointment Search", "ASearch Todo Search"}));
+
+    host.QueueDialog([](QObject& w) {
+        w.findChild<QLineEdit*>("SearchText")->setText("er");
+        w.findChild<QPushButton*>("Find")->click();
+        w.findChild<QAction*>("mXfer")->trigger();
+        return 1;
+    });
+    static_cast<QPushButton*>(Widget("PhoneSearch"))->click();
+    auto* list = window_->findChild<QAbstractItemView*>("PhoneList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Baker, Bob");
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), "Carter, Cy");
+    EXPECT_EQ(list->palette().color(QPalette::Base), PaletteColor(11));
+    EXPECT_EQ(Widget("BookButton")->palette().color(QPalette::Button), PaletteColor(11));
+    // The book's own list again loses the mark.
+    window_->findChild<PhonePane*>()->FillPhoneList();
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_NE(Widget("BookButton")->palette().color(QPalette::Button), PaletteColor(11));
 }
 
 TEST_F(MainWindowTest, TypedLettersStartTheTelephoneQuickSearch) {

@@ -18,14 +18,17 @@
 #include <random>
 
 #include "days/item_marks.h"
+#include "phonebook/merge_logic.h"
 #include "phonebook/phone_list_model.h"
 #include "platform/host/scripted_host.h"
 #include "store/access.h"
 #include "store/calendar_sets.h"
 #include "store/main_state.h"
 #include "store/records.h"
+#include "store/settings.h"
 #include "support/calendar_set.h"
 #include "support/forwarding_engine.h"
+#include "support/hayes_modem.h"
 #include "support/widget_actions.h"
 #include "ui/main/month_pane.h"
 #include "ui/main/phone_pane.h"
@@ -637,14 +640,35 @@ TEST_F(PhonePaneTest, PrintProfileAsksForTheSelectedListingsOrSaysToSelectOne) {
     EXPECT_EQ(requests[0], (QStringList{"Able", "Cole"}));
 }
 
-TEST_F(PhonePaneTest, MenuCommandsOfLaterWorkAreDisabledAndCompanionItemsFollowTheSetter) {
+TEST_F(PhonePaneTest, LetterOpensTheMergeWindowOnTheSelectedListings) {
+    PutNames(kWhitePages, {"Able", "Baker", "Cole"});
+    state.viewer = "soffice";
+    Open();
+    SelectLines({"Able", "Cole"});
+    QList<QStringList> merged;
+    host.QueueDialog([&](QObject& window) {
+        test::Type(window, "DataFileName", dir.file("chosen"));
+        test::Click(window, "CreateMergeFile");
+        if (auto data = ReadMergeFile(dir.file("chosen.csv"))) merged = data->records;
+        return 0;
+    });
+    Action("PhoneLetter")->trigger();
+    EXPECT_EQ(host.ShownDialogs(), QStringList{"WordPro"});
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0][0], "Able");
+    EXPECT_EQ(merged[1][0], "Cole");
+    EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+TEST_F(PhonePaneTest, LetterAndSearchAreOnAndCompanionItemsFollowTheSetter) {
     PutNames(kWhitePages, {"Able"});
     Open();
-    for (const char* name : {"PhoneLetter"}) {
-        ASSERT_NE(Action(name), nullptr) << name;
-        EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    }
-    EXPECT_FALSE(Button("PhoneSearch")->isEnabled());
+    ASSERT_NE(Action("PhoneLetter"), nullptr);
+    EXPECT_TRUE(Action("PhoneLetter")->isEnabled()) << "a word processor is set";
+    int searches = 0;
+    QObject::connect(pane.get(), &PhonePane::searchRequested, [&] { ++searches; });
+    Button("PhoneSearch")->click();
+    EXPECT_EQ(searches, 1);
     EXPECT_EQ(pane->TelephoneMenu()->title(), "Telephone");
     EXPECT_FALSE(Action("TimeBilling")->isVisible());
     EXPECT_FALSE(Action("ExpenseTracking")->isVisible());
@@ -891,6 +915,40 @@ TEST_F(PhonePaneTest, TheListingDialogKeepsTheListInStep) {
     link.SelectListing(5);  // outside the list: nothing changes
     EXPECT_EQ(link.CurrentListing(), 1);
     EXPECT_TRUE(host.MessageTexts().isEmpty());
+}
+
+// --- Dialing -------------------------------------------------------------------------------
+
+// A click on a number field dials that number with the shown listing's name; an empty field
+// dials nothing.
+TEST_F(PhonePaneTest, ClickingANumberDialsIt) {
+    PhoneRecord r = Listing("Adams, Ann");
+    r.Business_Phone = "555 0100";
+    r.Custom1 = "42";
+    ASSERT_NO_FATAL_FAILURE(PutListings(kWhitePages, {r}));
+    test::HayesModem modem;
+    WriteSetting(files.place, Setting::ComPort, modem.Device());
+    WriteSetting(files.place, Setting::ClientCodes, "Front");
+    Open();
+    ASSERT_TRUE(pane->SelectListingByText("Adams, Ann"));
+    ASSERT_EQ(Field("BusinessPhone"), "555 0100");
+    QString caption;
+    host.QueueDialog([&](QObject& dialog) {
+        caption = static_cast<QWidget&>(dialog).windowTitle();
+        test::Click(dialog, "DialButton");
+        EXPECT_TRUE(test::WaitUntil([&] { return modem.DialCommands().size() == 1; }));
+        test::Click(dialog, "CloseButton");
+        return 0;
+    });
+    auto* business = pane->findChild<QLineEdit*>("BusinessPhone");
+    test::ClickAt(business, business->rect().center());
+    EXPECT_EQ(host.ShownDialogs(), QStringList{"Autodialer"});
+    EXPECT_EQ(caption, "Adams, Ann");
+    EXPECT_EQ(modem.DialCommands(), QStringList{"ATDT42 555 0100"});
+
+    auto* home = pane->findChild<QLineEdit*>("HomePhone");
+    test::ClickAt(home, home->rect().center());
+    EXPECT_EQ(host.ShownDialogs().size(), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "phonebook/address_block.h"
 #include "phonebook/documents.h"
+#include "phonebook/merge_logic.h"
 #include "platform/host/scripted_host.h"
 #include "platform/isam/isam.h"
 #include "store/access.h"
@@ -135,7 +136,8 @@ class PhoneEntryDialogTest : public test::CalendarSetTest {
                          [this] { ++reloads; },
                          0,
                          0,
-                         [this](const QStringList& names) { profiles.push_back(names); }};
+                         [this](const QStringList& names) { profiles.push_back(names); },
+                         "soffice"};
     QList<QStringList> profiles;
     FakeList list;
 };
@@ -174,8 +176,8 @@ TEST_F(PhoneEntryDialogTest, ShowsEveryPartOfAStoredEntry) {
         EXPECT_EQ(captions, (QStringList{"&Overview", "&Notes", "&Contact", "&ToDo's", "Appt'&s",
                                          "Attached &Files", "Categor&ies"}));
         EXPECT_EQ(tabs->currentIndex(), 0);
-        for (const char* later : {"Letter", "Dial"})
-            EXPECT_FALSE(Find<QPushButton>(d, later)->isEnabled()) << later;
+        EXPECT_TRUE(Find<QPushButton>(d, "Dial")->isEnabled());
+        EXPECT_TRUE(Find<QPushButton>(d, "Letter")->isEnabled());
         Click(d, "Cancel");
     });
     EXPECT_EQ(finished, QDialog::Rejected);
@@ -220,6 +222,30 @@ TEST_F(PhoneEntryDialogTest, EnvelopeOpensOnTheStoredEntryOnlyOnceItIsSaved) {
     ASSERT_EQ(envelopes.size(), 1);
     EXPECT_TRUE(envelopes[0].contains("12 Mill Lane")) << envelopes[0].toStdString();
     EXPECT_EQ(host.MessageTexts().count("You must save this record before you can do an envelope."),
+              1);
+}
+
+TEST_F(PhoneEntryDialogTest, LetterOpensTheMergeWindowOnlyOnceTheEntryIsSaved) {
+    PhoneRecord stored = Entry("Smith, John");
+    stored.Company = "Acme \"Best\" & Co";
+    Store(stored);
+    QStringList companies;
+    Edit("Smith, John", [&](PhoneEntryDialog& d) {
+        host.QueueDialog([&](QObject& window) {
+            Type(window, "DataFileName", dir.file("one"));
+            Click(window, "CreateMergeFile");
+            if (auto data = ReadMergeFile(dir.file("one.csv")))
+                for (const QStringList& r : data->records) companies << r[1];
+            return 0;
+        });
+        Click(d, "Letter");
+        Type(d, "Company", "Changed Co");
+        Click(d, "Letter");
+        Click(d, "Cancel");
+    });
+    EXPECT_EQ(companies, QStringList{"Acme \"Best\" & Co"});
+    EXPECT_EQ(host.ShownDialogs().count("WordPro"), 1);
+    EXPECT_EQ(host.MessageTexts().count("You must save this record before you can do a letter."),
               1);
 }
 
