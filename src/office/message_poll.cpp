@@ -192,16 +192,22 @@ bool MessagePoll::Poll() {
     const Registration registration = RegisterSet(place, node, name);
     if (registration == Registration::NameTaken || registration == Registration::NoName)
         return false;
+    int stamped = registration == Registration::Failed ? isam::code::IoError : isam::code::Ok;
     QString found;
     NetMessage entry;
     if (registration == Registration::Present &&
         ReadNodeRecord(place, node, isam::op::Exact, DirectoryEntryKey(name), found, entry)) {
         entry.Sent_At = SerialFromDateTime(files.host.Now());
-        (void)RetryWhileBusy(files.host, [&] {
+        stamped = RetryWhileBusy(files.host, [&] {
             return files.engine.VMXPut(node, DirectoryEntryKey(name), ToFields(entry),
                                        isam::put::ReplaceOnly);
         });
     }
+    // A node file that takes no writes is said once, not at every poll, until it takes them
+    // again.
+    if (stamped != isam::code::Ok && !isam::RefusesRecord(stamped) && stamped != stampFailureShown_)
+        ShowDbError(files.host, stamped);
+    stampFailureShown_ = isam::RefusesRecord(stamped) ? stampFailureShown_ : stamped;
 
     QString key;
     NetMessage message;
@@ -210,7 +216,8 @@ bool MessagePoll::Poll() {
         return false;
     }
 
-    const MessageView view = ReadMessage(message, context_.timeStyle ? *context_.timeStyle : 0);
+    const MessageView view =
+        ReadMessage(message, context_.timeStyle ? *context_.timeStyle : 0, files.host.Now().date());
     if (context_.sound) RingAlarmSound(files.host, context_.sound());
     const EventChoice choice = show_(view, message);
 
@@ -248,7 +255,10 @@ bool MessagePoll::Poll() {
     if (choice.kind == MsgKind::ReplyInProgress && message.Msg_Kind == MsgKind::Note) {
         // An answered note: the note read is kept in "enotes.txt" either way, then the answer
         // goes back (unless it was cancelled).
-        if (StoreItem(message, message.Reply_Text) != Stored::Yes) return keep(), true;
+        if (StoreItem(message, message.Reply_Text) != Stored::Yes) {
+            keep();
+            return true;
+        }
         if (!claim()) return true;
         if (choice.button == EventChoice::Accept) {
             NetMessage reply;
@@ -264,8 +274,10 @@ bool MessagePoll::Poll() {
 
     switch (choice.button) {
         case EventChoice::Accept: {
-            if (!view.readable) return keep(), true;
-            if (StoreItem(message, message.Reply_Text) != Stored::Yes) return keep(), true;
+            if (!view.readable || StoreItem(message, message.Reply_Text) != Stored::Yes) {
+                keep();
+                return true;
+            }
             if (afterStored) afterStored();
             if (claim() && choice.flag == 3 && message.Msg_Kind != MsgKind::Confirmation &&
                 message.Msg_Kind != MsgKind::Rejection)

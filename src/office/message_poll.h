@@ -85,7 +85,8 @@ class MessagePoll {
     PollContext context_;
     EventShower show_;
     QDateTime pausedUntil_;
-    QString passedKey_;  // the last message of this round left in the file
+    QString passedKey_;          // the last message of this round left in the file
+    int stampFailureShown_ = 0;  // the failure of the last-seen write last shown
 };
 
 }  // namespace oravel

@@ -45,6 +45,23 @@ QString BookText(int book) {
 
 bool IsList(const QString& name) { return name.startsWith(u'['); }
 
+// Opens (creating) the node file, runs `write` on it, then flushes and closes it. The first
+// failure of the four is shown and returned.
+template <typename Write>
+int WithNodeFile(const NodePlace& place, Write&& write) {
+    isam::Handle node = isam::kNoHandle;
+    int result = OpenNodeFile(place, node);
+    if (result == isam::code::Ok) {
+        result = write(node);
+        const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
+        if (result == isam::code::Ok) result = flushed;
+        const int closed = place.engine.VMXClose(node);
+        if (result == isam::code::Ok) result = closed;
+    }
+    if (result != isam::code::Ok) ShowDbError(place.host, result);
+    return result;
+}
+
 MessageView Unreadable(MessageView view, const QString& problem) {
     view.readable = false;
     view.problem = problem;
@@ -77,14 +94,17 @@ QString MessageKindText(int kind) {
 
 int PostMessage(const NodePlace& place, isam::Handle node, NetMessage& message) {
     message.Sent_At = SerialFromDateTime(place.host.Now());
-    for (;;) {
+    // A thousand messages of one kind to one set within 15 minutes is more than any office
+    // sends; past that the last answer (taken) is given.
+    int written = isam::code::Duplicate;
+    for (int attempt = 0; attempt < 1000 && written == isam::code::Duplicate; ++attempt) {
+        if (attempt > 0) message.Sent_At += kKeyStep;
         const QString key = NetMessageKey(message);
-        const int written = RetryWhileBusy(place.host, [&] {
+        written = RetryWhileBusy(place.host, [&] {
             return place.engine.VMXPut(node, key, ToFields(message), isam::put::InsertOnly);
         });
-        if (written != isam::code::Duplicate) return written;
-        message.Sent_At += kKeyStep;
     }
+    return written;
 }
 
 SendResult SendToUsers(const NodePlace& place, const QString& ownName, const QStringList& users,
@@ -96,27 +116,20 @@ SendResult SendToUsers(const NodePlace& place, const QString& ownName, const QSt
             !recipients.contains(user, Qt::CaseInsensitive))
             recipients << user;
     if (recipients.isEmpty()) return result;
-    isam::Handle node = isam::kNoHandle;
-    result.code = OpenNodeFile(place, node);
-    if (result.code != isam::code::Ok) {
-        ShowDbError(place.host, result.code);
-        return result;
-    }
-    for (const QString& recipient : recipients) {
-        NetMessage copy = message;
-        copy.Sender = ownName;
-        copy.Recipient = recipient;
-        const int written = PostMessage(place, node, copy);
-        if (written == isam::code::Ok)
-            ++result.posted;
-        else if (result.code == isam::code::Ok)
-            result.code = written;
-    }
-    const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
-    if (result.code == isam::code::Ok) result.code = flushed;
-    const int closed = place.engine.VMXClose(node);
-    if (result.code == isam::code::Ok) result.code = closed;
-    if (result.code != isam::code::Ok) ShowDbError(place.host, result.code);
+    result.code = WithNodeFile(place, [&](isam::Handle node) {
+        int failed = isam::code::Ok;
+        for (const QString& recipient : recipients) {
+            NetMessage copy = message;
+            copy.Sender = ownName;
+            copy.Recipient = recipient;
+            const int written = PostMessage(place, node, copy);
+            if (written == isam::code::Ok)
+                ++result.posted;
+            else if (failed == isam::code::Ok)
+                failed = written;
+        }
+        return failed;
+    });
     return result;
 }
 
@@ -142,44 +155,28 @@ QString MemberText(const QStringList& names) {
 }
 
 int DeleteDirectoryEntries(const NodePlace& place, const QStringList& keys) {
-    isam::Handle node = isam::kNoHandle;
-    int failed = OpenNodeFile(place, node);
-    if (failed != isam::code::Ok) {
-        ShowDbError(place.host, failed);
+    return WithNodeFile(place, [&](isam::Handle node) {
+        int failed = isam::code::Ok;
+        for (const QString& key : keys) {
+            const int deleted =
+                RetryWhileBusy(place.host, [&] { return place.engine.VMXDelete(node, key); });
+            if (failed == isam::code::Ok && deleted != isam::code::NoRecord) failed = deleted;
+        }
         return failed;
-    }
-    for (const QString& key : keys) {
-        const int deleted =
-            RetryWhileBusy(place.host, [&] { return place.engine.VMXDelete(node, key); });
-        if (failed == isam::code::Ok && deleted != isam::code::NoRecord) failed = deleted;
-    }
-    const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
-    if (failed == isam::code::Ok) failed = flushed;
-    const int closed = place.engine.VMXClose(node);
-    if (failed == isam::code::Ok) failed = closed;
-    if (failed != isam::code::Ok) ShowDbError(place.host, failed);
-    return failed;
+    });
 }
 
 int MakeDistributionList(const NodePlace& place, const QString& name, const QStringList& members) {
-    isam::Handle node = isam::kNoHandle;
-    int result = OpenNodeFile(place, node);
-    if (result == isam::code::Ok) {
-        NetMessage list;
-        list.Msg_Flag = -1;
-        list.Msg_Kind = MsgKind::DirectoryEntry;
-        list.Recipient = MemberText(members);
-        result = RetryWhileBusy(place.host, [&] {
+    NetMessage list;
+    list.Msg_Flag = -1;
+    list.Msg_Kind = MsgKind::DirectoryEntry;
+    list.Recipient = MemberText(members);
+    return WithNodeFile(place, [&](isam::Handle node) {
+        return RetryWhileBusy(place.host, [&] {
             return place.engine.VMXPut(node, DistributionListKey(name), ToFields(list),
                                        isam::put::Write);
         });
-        const int flushed = RetryWhileBusy(place.host, [&] { return place.engine.VMXFlush(node); });
-        if (result == isam::code::Ok) result = flushed;
-        const int closed = place.engine.VMXClose(node);
-        if (result == isam::code::Ok) result = closed;
-    }
-    if (result != isam::code::Ok) ShowDbError(place.host, result);
-    return result;
+    });
 }
 
 QString PackAppointment(const ApptRecord& r) {
@@ -280,7 +277,7 @@ int RemoveSentItem(CalendarFiles& files, const QString& tag, const QString& key)
     return deleted;
 }
 
-MessageView ReadMessage(const NetMessage& message, int timeStyle) {
+MessageView ReadMessage(const NetMessage& message, int timeStyle, const QDate& today) {
     MessageView view;
     view.kind = message.Msg_Kind;
     view.kindText = MessageKindText(message.Msg_Kind);
@@ -296,7 +293,7 @@ MessageView ReadMessage(const NetMessage& message, int timeStyle) {
 
     RequestParseOptions options;
     options.timeStyle = timeStyle;
-    options.today = QDate::currentDate();
+    options.today = today;
     options.repeatTypes = RepeatTypes();
     const auto single = [](const QString& repeatType, const QDate& first, const QDate& through) {
         return repeatType.compare(QLatin1String(kNoRepeat), Qt::CaseInsensitive) == 0 &&

@@ -93,7 +93,7 @@ inline constexpr qsizetype kMaxMessageText = 256 * 1024;
 
 // Reads `message` with the request checks of its kind; an unreadable one (unknown kind, too
 // long, a payload the checks refuse, a series where a single item is all a sender packs) says
-// why in `problem`.
-MessageView ReadMessage(const NetMessage& message, int timeStyle);
+// why in `problem`. A date without a year is of the year of `today`.
+MessageView ReadMessage(const NetMessage& message, int timeStyle, const QDate& today);
 
 }  // namespace oravel

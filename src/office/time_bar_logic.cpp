@@ -124,6 +124,43 @@ MonthBars ReadMonthBars(isam::Engine& engine, Host& host, const QString& directo
     return result;
 }
 
+namespace {
+
+// The primary keys of the records whose `index` key begins with `prefix`.
+QStringList KeysBeginningWith(isam::Engine& engine, Host& host, isam::Handle handle, int index,
+                              const QString& prefix) {
+    QStringList keys;
+    QString indexKey;
+    QString key;
+    isam::Fields fields;
+    int operation = isam::op::Exact | isam::op::KeysOnly;
+    // The exact read places the position before the first key beginning with the prefix.
+    if (RetryWhileBusy(host, [&] {
+            return engine.VMXGet(handle, index, operation, prefix, indexKey, key, fields);
+        }) == isam::code::Ok)
+        keys << key;
+    operation = isam::op::Next | isam::op::KeyBeginsWith | isam::op::KeysOnly;
+    while (RetryWhileBusy(host, [&] {
+               return engine.VMXGet(handle, index, operation, prefix, indexKey, key, fields);
+           }) == isam::code::Ok)
+        keys << key;
+    return keys;
+}
+
+}  // namespace
+
+QStringList DayAppointmentKeys(isam::Engine& engine, Host& host, isam::Handle appt,
+                               const QDate& day) {
+    const int serial = DaySerial(day);
+    QStringList keys = KeysBeginningWith(engine, host, appt, 0, DayKey(serial));
+    keys.removeIf([serial](const QString& key) { return LeadingDay(key) != serial; });
+    return keys;
+}
+
+QStringList DayToDoKeys(isam::Engine& engine, Host& host, isam::Handle todo, const QDate& day) {
+    return KeysBeginningWith(engine, host, todo, kTodoDateIndex, IndexDate(day, false));
+}
+
 double DayColumnWidth(const QSizeF& chart, int daysInMonth) {
     return chart.width() / double(kLabelColumns + std::max(1, daysInMonth));
 }

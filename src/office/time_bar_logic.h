@@ -54,6 +54,14 @@ struct MonthBars {
 MonthBars ReadMonthBars(isam::Engine& engine, Host& host, const QString& directory,
                         const QDate& month, isam::Handle ownHandle = isam::kNoHandle);
 
+// The keys of the open set's appointments of `day` (through `appt`) or of its to-do items dated
+// `day` (through `todo`, by their date index), in key order; a failed read gives what was read
+// before it. The time bar compares them before and after the appointment or to-do dialog to
+// send what a group add stored.
+QStringList DayAppointmentKeys(isam::Engine& engine, Host& host, isam::Handle appt,
+                               const QDate& day);
+QStringList DayToDoKeys(isam::Engine& engine, Host& host, isam::Handle todo, const QDate& day);
+
 // The chart's geometry: the hour axis runs 0 to 1500 minutes (a minute m of the day at m + 30),
 // four label columns and then one column per day.
 inline constexpr int kChartMinutes = 1500;

@@ -11,8 +11,11 @@
 #include "office/node_messages.h"
 #include "phonebook/phone_pane_logic.h"
 #include "platform/text/datetext.h"
+#include "store/calendar_sets.h"
 #include "store/node_rename.h"
 #include "store/record_ops.h"
+#include "store/settings.h"
+#include "support/failing_engine.h"
 #include "support/office_desk.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
@@ -111,6 +114,11 @@ TEST_F(Office, UsersOfTheNodeWithDirectoriesAndLists) {
     const QStringList lines = UserLines(ann.files, nodeDir, "Ann", true);
     EXPECT_EQ(lines, QStringList({"Bob\t" + bob.files.place.dataDir,
                                   "Carol\t" + carol.files.place.dataDir, "[Team]\tBob|Carol|"}));
+    // With `Node Filter` "1" the lines of "Filters.lst" are the list instead.
+    WriteSetting(ann.files.place, Setting::NodeFilter, "1");
+    ASSERT_TRUE(WriteFilterList(ann.files.place.configDir, {"Dave\t/elsewhere/dave/"}));
+    EXPECT_EQ(UserLines(ann.files, nodeDir, "Ann", true), QStringList({"Dave\t/elsewhere/dave/"}));
+    WriteSetting(ann.files.place, Setting::NodeFilter, "0");
     EXPECT_EQ(DeleteDirectoryEntries(ann.Place(), {"Carol", "[Team]", "Nobody"}), code::Ok);
     EXPECT_EQ(UserLines(ann.files, nodeDir, "Ann", false),
               QStringList({"Ann\t" + ann.files.place.dataDir, "Bob\t" + bob.files.place.dataDir}));
@@ -337,6 +345,52 @@ TEST_F(Office, AnItemStoredAlreadyIsNotAddedTwice) {
 }
 
 // The second program, built beside the tests.
+// Storage failures on the node file reach the person: a node file that takes no writes is said
+// once rather than at every poll, and a message whose delete failed stays, with its item stored
+// once.
+TEST_F(Office, NodeFailuresAreShownOnceAndLoseNothing) {
+    Send(ann, {"Bob"}, MsgKind::ToDo, PackToDo(Report()));
+    bob.Close();
+    test::FailingEngine failing(*bob.engine);
+    ScriptedHost host;
+    CalendarFiles files(failing, host);
+    files.place = bob.files.place;
+    host.QueueInput("unused");
+    ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kTodoSet, files.todo, kTodoFormat), 0);
+    ASSERT_EQ(OpenOrCreate(files, files.place.dataDir + kApptSet, files.appt, kApptFormat), 0);
+    int timeStyle = 0;
+    RequestLogic requests(files, &timeStyle, nullptr);
+    int shown = 0;
+    MessagePoll poll(
+        PollContext{files, requests, nodeDir, [] { return QString("Bob"); }, &timeStyle, {}},
+        [&](const MessageView&, const NetMessage&) {
+            ++shown;
+            return EventChoice{EventChoice::Accept, {}, 0, 0, {}};
+        });
+
+    failing.Fail(test::FailingEngine::Call::Delete, code::DiskFull);
+    host.ClearRecords();
+    EXPECT_TRUE(poll.Poll());
+    EXPECT_EQ(host.Messages().size(), 1);  // the failed delete
+    EXPECT_EQ(Messages().size(), 1);       // the message stays
+    failing.Fail(test::FailingEngine::Call::None, 0);
+    EXPECT_TRUE(poll.Poll() || poll.Poll());  // the next round shows it again
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(RecordCount(files, files.todo), 1);
+
+    failing.Fail(test::FailingEngine::Call::Put, code::DiskFull);
+    host.ClearRecords();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(poll.Poll());
+    EXPECT_EQ(host.Messages().size(), 1) << host.MessageTexts().join("|").toStdString();
+    failing.Fail(test::FailingEngine::Call::None, 0);
+    EXPECT_FALSE(poll.Poll());
+    failing.Fail(test::FailingEngine::Call::Put, code::DiskFull);
+    EXPECT_FALSE(poll.Poll());
+    EXPECT_EQ(host.Messages().size(), 2);  // failing again after it worked is said again
+    EXPECT_EQ(shown, 2);
+    for (isam::Handle h : {files.todo, files.appt}) EXPECT_EQ(failing.VMXClose(h), 0);
+}
+
 QString PeerProgram() {
     const QString set = QString::fromLocal8Bit(qgetenv("ORAVEL_OFFICE_PEER"));
     return set.isEmpty() ? QCoreApplication::applicationDirPath() + "/oravel_office_peer" : set;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -203,7 +204,11 @@ void MainWindow::BuildPanes() {
 
     calendarBand_ = new QSplitter(Qt::Horizontal);
     calendarBand_->setObjectName("CalendarBand");
-    calendarBand_->addWidget(dayPanes_->monthPane());
+    // The month grid shares its place with the user directory (F4).
+    monthPlace_ = new QStackedWidget;
+    monthPlace_->setObjectName("MonthPlace");
+    monthPlace_->addWidget(dayPanes_->monthPane());
+    calendarBand_->addWidget(monthPlace_);
     calendarBand_->addWidget(dayPanes_->appointmentPane());
     calendarBand_->setStretchFactor(1, 1);
     lowerBand_ = new QSplitter(Qt::Horizontal);
@@ -251,7 +256,7 @@ void MainWindow::BuildMenus() {
     connect(network, &QAction::triggered, this, [this] { ShowCalendarSetDialog(false); });
     connect(add(file, "mnuUserDirectory", "User Directory Toggle", QKeySequence("F4")),
             &QAction::triggered, this, [this] {
-                if (office_) office_->ToggleDirectory(dayPanes_->monthPane());
+                if (office_) office_->ToggleDirectory(monthPlace_, dayPanes_->monthPane());
             });
     file->addSeparator();
     QAction* import =
@@ -592,7 +597,7 @@ void MainWindow::StartRequestService() {
         RefillViews();
         phonePane_->FillPhoneList();
     };
-    calendarBand_->insertWidget(0, office_->Directory());
+    monthPlace_->addWidget(office_->Directory());
     requestService_ = new RequestService(*requests_, this);
     // Without a session bus, or with another copy holding the name, the program runs without
     // the service.

@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QProcess;
 class QSplitter;
+class QStackedWidget;
 
 namespace oravel {
 class PrintCommands;
@@ -104,6 +105,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     PhonePane* phonePane_ = nullptr;
     QSplitter* bands_ = nullptr;
     QSplitter* calendarBand_ = nullptr;
+    QStackedWidget* monthPlace_ = nullptr;  // the month grid, or the user directory
     QSplitter* lowerBand_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;

@@ -23,6 +23,7 @@ EventWindow::EventWindow(QWidget* parent) : QDialog(parent) {
         grid->addWidget(new QLabel(caption, this), row, 0, Qt::AlignTop);
         auto* value = new QLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setTextFormat(Qt::PlainText);  // names and texts come from other programs
         grid->addWidget(value, row, 1);
         return value;
     };

@@ -1,6 +1,7 @@
 #include "ui/office/office_commands.h"
 
 #include <QApplication>
+#include <QStackedWidget>
 
 #include "platform/text/datetext.h"
 #include "store/settings.h"
@@ -19,10 +20,9 @@ OfficeCommands::OfficeCommands(MainState& state, QString nodeDir, RequestLogic& 
     poll_ = std::make_unique<MessagePoll>(std::move(context),
                                           EventWindowShower(state_.files.host, window_));
     directory_ = new UserDirectoryPane(state_, nodeDir_, window_);
-    directory_->hide();
     directory_->checkNow = [this] { CheckNow(); };
     directory_->done = [this] {
-        if (monthPane_) ToggleDirectory(monthPane_);
+        if (place_) ToggleDirectory(place_, monthPane_);
     };
     directory_->itemsChanged = [this] {
         if (itemsChanged) itemsChanged();
@@ -31,17 +31,17 @@ OfficeCommands::OfficeCommands(MainState& state, QString nodeDir, RequestLogic& 
 
 OfficeCommands::~OfficeCommands() = default;
 
-void OfficeCommands::ToggleDirectory(QWidget* monthPane) {
+void OfficeCommands::ToggleDirectory(QStackedWidget* place, QWidget* monthPane) {
+    place_ = place;
     monthPane_ = monthPane;
-    if (directory_->isVisible()) {
-        directory_->hide();
-        if (monthPane) monthPane->show();
+    if (!place) return;
+    if (place->currentWidget() == directory_) {
+        place->setCurrentWidget(monthPane);
         return;
     }
     if (state_.IsReadOnlyMode()) return;
-    if (monthPane) monthPane->hide();
-    directory_->show();
     directory_->Fill();
+    place->setCurrentWidget(directory_);
 }
 
 void OfficeCommands::Tick() {
@@ -60,6 +60,9 @@ void OfficeCommands::ShowTimeBar() {
     if (!timeBar_) {
         timeBar_ = new TimeBarWindow(state_, nodeDir_, print_, window_);
         timeBar_->setAttribute(Qt::WA_DeleteOnClose);
+        timeBar_->dayListsChanged = [this] {
+            if (itemsChanged) itemsChanged();
+        };
     } else {
         timeBar_->FillUsers();
     }

@@ -11,6 +11,7 @@
 #include "office/message_poll.h"
 #include "store/main_state.h"
 
+class QStackedWidget;
 class QWidget;
 
 namespace oravel {
@@ -29,9 +30,10 @@ class OfficeCommands : public QObject {
     ~OfficeCommands() override;
 
     UserDirectoryPane* Directory() const { return directory_; }
-    // "User Directory Toggle": the directory in place of `monthPane`, or back; nothing in a
-    // read-only database mode.
-    void ToggleDirectory(QWidget* monthPane);
+    // "User Directory Toggle": `place` (which holds the month pane and, added by the main
+    // window, the directory) shows the directory instead of `monthPane`, or the month pane
+    // again; the directory is not shown in a read-only database mode.
+    void ToggleDirectory(QStackedWidget* place, QWidget* monthPane);
     // The minute tick's step: a poll every `Node Check Interval` minutes (0 every minute, a
     // negative value never), not while a modal window (the password prompt among them) is up.
     void Tick();
@@ -52,6 +54,7 @@ class OfficeCommands : public QObject {
     QWidget* window_;
     std::unique_ptr<MessagePoll> poll_;
     UserDirectoryPane* directory_ = nullptr;
+    QPointer<QStackedWidget> place_;
     QPointer<QWidget> monthPane_;
     QPointer<TimeBarWindow> timeBar_;
     int minutesSincePoll_ = 0;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -15,11 +16,13 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "days/day_lists.h"
 #include "days/item_marks.h"
 #include "office/node_messages.h"
 #include "platform/text/datetext.h"
 #include "store/settings.h"
 #include "ui/output/print_commands.h"
+#include "ui/views/day_view.h"
 
 namespace oravel {
 
@@ -91,6 +94,21 @@ void TimeBarChart::paintEvent(QPaintEvent*) {
             painter.fillRect(BarRect(chart, days, bar), PaletteColor(layer.color));
 }
 
+int TimeBarChart::DayUnder(const QMouseEvent& event) const {
+    if (!month_.isValid()) return 0;
+    // Between two columns the day on the right is meant (DayAt).
+    return DayAt(QSizeF(width(), height() - kHeaderHeight), month_.daysInMonth(),
+                 event.position().x());
+}
+
+void TimeBarChart::mousePressEvent(QMouseEvent* event) {
+    if (const int day = DayUnder(*event)) emit dayClicked(day);
+}
+
+void TimeBarChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (const int day = DayUnder(*event)) emit dayActivated(day);
+}
+
 TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* print,
                              QWidget* parent)
     : QDialog(parent), state_(state), nodeDir_(NormalizeDir(nodeDir)), print_(print) {
@@ -116,6 +134,7 @@ TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* p
     problems_->setObjectName("lblProblem");
     problems_->setStyleSheet("color: #a00000");
     problems_->setWordWrap(true);
+    problems_->setTextFormat(Qt::PlainText);
     problems_->hide();
     right->addWidget(problems_);
     chart_ = new TimeBarChart(this, state_.timeStyle);
@@ -127,8 +146,16 @@ TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* p
     printButton->setObjectName("cmdPrint");
     auto* close = new QPushButton("Close", this);
     close->setObjectName("cmdClose");
+    addAppt_ = new QPushButton("Add Appt", this);
+    addAppt_->setObjectName("cmdAddAppt");
+    addToDo_ = new QPushButton("Add ToDo", this);
+    addToDo_->setObjectName("cmdAddToDo");
+    buttons->addWidget(addAppt_);
+    buttons->addWidget(addToDo_);
     buttons->addStretch();
     for (QPushButton* b : {refresh, printButton, close}) buttons->addWidget(b);
+    connect(addAppt_, &QPushButton::clicked, this, [this] { AddGroupItem(false); });
+    connect(addToDo_, &QPushButton::clicked, this, [this] { AddGroupItem(true); });
     right->addLayout(buttons);
     body->addLayout(right, 1);
     layout->addLayout(body, 1);
@@ -143,6 +170,12 @@ TimeBarWindow::TimeBarWindow(MainState& state, QString nodeDir, PrintCommands* p
     connect(printButton, &QPushButton::clicked, this, &TimeBarWindow::PrintChart);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);  // Escape closes as well
     connect(list_, &QListWidget::itemSelectionChanged, this, &TimeBarWindow::SelectionChanged);
+    connect(chart_, &TimeBarChart::dayClicked, this,
+            [this](int day) { clickedDay_ = month_.addDays(day - 1); });
+    connect(chart_, &TimeBarChart::dayActivated, this, [this](int day) {
+        ShowDayView(state_, month_.addDays(day - 1), dayListsChanged, this);
+        Refresh();
+    });
     BuildMenu();
 
     if (parent) setGeometry(parent->window()->geometry());
@@ -220,6 +253,67 @@ void TimeBarWindow::SelectionChanged() {
                                                                    : QIcon());
     }
     selecting_ = false;
+    const bool group = SelectedNames().size() >= 2;
+    addAppt_->setText(group ? "Add Group Appt" : "Add Appt");
+    addToDo_->setText(group ? "Add Group ToDo" : "Add ToDo");
+    addAppt_->setEnabled(state_.schedule.HasAppointmentDialog() && !state_.IsReadOnlyMode());
+    addToDo_->setEnabled(state_.schedule.HasToDoDialog() && !state_.IsReadOnlyMode());
+    Refresh();
+}
+
+QStringList TimeBarWindow::SelectedNames() const {
+    QStringList names;
+    for (int row = 0; row < list_->count() && row < userList_.size(); ++row)
+        if (list_->item(row)->isSelected() && !userList_[row].isList) names << userList_[row].name;
+    return names;
+}
+
+void TimeBarWindow::AddGroupItem(bool toDo) {
+    CalendarFiles& files = state_.files;
+    const QDate day = clickedDay_.isValid() && clickedDay_.month() == month_.month() &&
+                              clickedDay_.year() == month_.year()
+                          ? clickedDay_
+                          : month_;
+    const isam::Handle handle = toDo ? files.todo : files.appt;
+    if (handle == isam::kNoHandle || state_.IsReadOnlyMode()) return;
+    const auto keys = [&] {
+        return toDo ? DayToDoKeys(files.engine, files.host, handle, day)
+                    : DayAppointmentKeys(files.engine, files.host, handle, day);
+    };
+    const QStringList before = keys();
+    // The presets are those of the main window's "Add" commands, for the day chosen here.
+    const QDate selected = state_.selected;
+    state_.selected = day;
+    if (toDo) {
+        if (!state_.schedule.newToDo) return;
+        const TodoRecord preset = NewToDoPreset(state_);
+        state_.selected = selected;
+        state_.schedule.newToDo(preset);
+    } else {
+        if (!state_.schedule.newAppointment) return;
+        const ApptRecord preset = NewAppointmentPreset(state_);
+        state_.selected = selected;
+        state_.schedule.newAppointment(preset);
+    }
+    if (dayListsChanged) dayListsChanged();
+    QStringList others = SelectedNames();
+    others.removeIf([this](const QString& name) {
+        return name.compare(state_.owner, Qt::CaseInsensitive) == 0;
+    });
+    QStringList sentTo;
+    for (const QString& key : keys()) {
+        if (before.contains(key) || others.isEmpty()) continue;
+        const PackedItem item =
+            PackStoredItem(files, toDo ? kTodoTag : kApptTag, key, state_.timeStyle);
+        if (item.kind == 0) continue;
+        NetMessage message;
+        message.Msg_Kind = item.kind;
+        message.Msg_Flag = 1;  // the sender is told who confirmed
+        message.Payload = item.payload;
+        if (SendToUsers(Place(), state_.owner, others, message).posted > 0) sentTo = others;
+    }
+    if (!sentTo.isEmpty())
+        files.host.Message("Your item has been sent to " + sentTo.join(", ") + ".");
     Refresh();
 }
 
@@ -264,9 +358,7 @@ void TimeBarWindow::PrintChart() {
 
 void TimeBarWindow::MakeDistributionList() {
     Host& host = state_.files.host;
-    QStringList names;
-    for (int row = 0; row < list_->count() && row < userList_.size(); ++row)
-        if (list_->item(row)->isSelected() && !userList_[row].isList) names << userList_[row].name;
+    const QStringList names = SelectedNames();
     if (names.size() < 2) {
         host.Message("Please select two or more users for a Distribution List.");
         return;
@@ -282,9 +374,7 @@ void TimeBarWindow::MakeDistributionList() {
 }
 
 void TimeBarWindow::DeleteSelectedUsers() {
-    QStringList keys;
-    for (int row = 0; row < list_->count() && row < userList_.size(); ++row)
-        if (list_->item(row)->isSelected() && !userList_[row].isList) keys << userList_[row].name;
+    const QStringList keys = SelectedNames();
     if (keys.isEmpty()) return;
     if (state_.files.host.Message(
             "You are attempting to Delete the selected Users from the Node Database.  Is this "

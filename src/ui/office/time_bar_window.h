@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 #include "office/time_bar_logic.h"
 #include "store/main_state.h"
@@ -14,6 +15,7 @@
 class QLabel;
 class QListWidget;
 class QMenuBar;
+class QPushButton;
 class QTabBar;
 
 namespace oravel {
@@ -31,10 +33,19 @@ class TimeBarChart : public QWidget {
     TimeBarChart(QWidget* parent, int timeStyle);
     void Show(const QDate& month, const QDate& today, QList<Layer> layers);
 
+  signals:
+    // A click and a double click on the column of `day` (of the month shown).
+    void dayClicked(int day);
+    void dayActivated(int day);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    int DayUnder(const QMouseEvent& event) const;
+
     QDate month_;
     QDate today_;
     QList<Layer> layers_;
@@ -59,6 +70,13 @@ class TimeBarWindow : public QDialog {
     QListWidget* users() const { return list_; }
 
     void PrintChart();
+    // Double-clicking the chart opens the day window of the day under the pointer; when it
+    // closes, this refills the main window's lists (may be empty) and the chart is drawn again.
+    std::function<void()> dayListsChanged;
+    // "Add Appt"/"Add ToDo" ("Add Group ..." with two or more users selected): the dialog for
+    // the day last clicked (else the first of the month), stored in this set; what it stored is
+    // then sent to the other selected users, who add it from their Event Notification window.
+    void AddGroupItem(bool toDo);
     void MakeDistributionList();
     void DeleteSelectedUsers();
     void DeleteDistributionList();
@@ -66,6 +84,7 @@ class TimeBarWindow : public QDialog {
 
   private:
     void SelectionChanged();
+    QStringList SelectedNames() const;
     void BuildMenu();
     NodePlace Place() const;
 
@@ -78,7 +97,10 @@ class TimeBarWindow : public QDialog {
     TimeBarChart* chart_ = nullptr;
     QLabel* problems_ = nullptr;
     QMenuBar* menu_ = nullptr;
+    QPushButton* addAppt_ = nullptr;
+    QPushButton* addToDo_ = nullptr;
     QDate month_;
+    QDate clickedDay_;
     bool selecting_ = false;
     bool listsOnly_ = false;  // "Delete Distribution List" waits for the lists to be chosen
 };

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QUrl>
 
@@ -518,6 +519,29 @@ TEST_F(MainWindowTest, ACtrlShortcutWhoseDialogTookTheReleaseLeavesNoCtrlBehind)
     host.QueueAnswer(Answer::Ok);
     QApplication::sendEvent(grid, &drop);
     EXPECT_EQ(host.MessageTexts(), QStringList{"Moving Dentist to February 09, 1996"});
+}
+
+// F4 shows the user directory in the month grid's place and back; the time bar is there.
+TEST_F(MainWindowTest, UserDirectoryTakesTheMonthGridsPlace) {
+    Start();
+    QWidget* month = Widget("MonthGrid");
+    QWidget* directory = Widget("UserDirectory");
+    ASSERT_NE(month, nullptr);
+    ASSERT_NE(directory, nullptr);
+    auto* band = window_->findChild<QSplitter*>("CalendarBand");
+    ASSERT_NE(band, nullptr);
+    const QList<int> sizes = band->sizes();
+    EXPECT_EQ(Action("mnuUserDirectory")->shortcut(), QKeySequence("F4"));
+    Action("mnuUserDirectory")->trigger();
+    EXPECT_TRUE(directory->isVisible());
+    EXPECT_FALSE(month->isVisible());
+    EXPECT_EQ(band->sizes(), sizes);  // the panes keep their widths
+    QPushButton* done = directory->findChild<QPushButton*>("cmdDone");
+    ASSERT_NE(done, nullptr);
+    done->click();
+    EXPECT_TRUE(month->isVisible());
+    EXPECT_FALSE(directory->isVisible());
+    EXPECT_TRUE(Action("mnuTimeBar")->isEnabled());
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 #include "days/day_lists.h"
 #include "days/item_marks.h"
 #include "office/node_messages.h"
+#include "platform/text/datetext.h"
 #include "store/main_state.h"
+#include "store/record_ops.h"
+#include "store/settings.h"
 #include "support/office_desk.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "support/widget_actions.h"
 #include "ui/office/event_window.h"
+#include "ui/office/office_commands.h"
 #include "ui/office/time_bar_window.h"
 #include "ui/office/user_directory.h"
 #include "ui/output/print_commands.h"
@@ -119,8 +123,9 @@ class OfficeWindows : public ::testing::Test {
     }
     QList<NetMessage> MessagesTo(Desk& d) {
         QList<NetMessage> found;
-        d.Choose(EventChoice::Later);
+        for (int i = 0; i < 10; ++i) d.Choose(EventChoice::Reject);  // read, then deleted
         d.poll.CheckNow();
+        d.choices.clear();
         for (const MessageView& v : d.shown) {
             NetMessage m;
             m.Msg_Kind = v.kind;
@@ -218,6 +223,10 @@ TEST_F(OfficeWindows, TimeBarShowsSelectedColleaguesAndSaysWhatCannotBeRead) {
     bar.Refresh();
     EXPECT_TRUE(bar.Problems().startsWith("Carol: ")) << bar.Problems().toStdString();
 
+    // The administration's scan removes the entries whose directories have gone.
+    bar.ScanNode();
+    EXPECT_EQ(Row(bar.users(), "Carol"), -1);
+    EXPECT_NE(Row(bar.users(), "Bob"), -1);
     bar.resize(800, 500);
     bar.PrintChart();
     EXPECT_TRUE(ann.host.MessageTexts().isEmpty());
@@ -230,6 +239,77 @@ TEST_F(OfficeWindows, TimeBarShowsSelectedColleaguesAndSaysWhatCannotBeRead) {
     EXPECT_EQ(chart.pixelColor(at.center().toPoint()), PaletteColor(UserColor(1)));
     // The same hour of the 10th is free.
     EXPECT_EQ(chart.pixelColor(at.translated(at.width(), 0).center().toPoint()), QColor(Qt::white));
+}
+
+// "Add Group Appt"/"Add Group ToDo": the dialog stores the item in this set for the day clicked,
+// and what it stored goes to the other selected users.
+TEST_F(OfficeWindows, GroupAddStoresHereAndSendsTheNewItemToTheOthers) {
+    state.schedule.editAppointment = [](const QString&) {};
+    state.schedule.editToDo = [](const QString&) {};
+    // In place of the dialogs: the preset stored as the person would save it.
+    state.schedule.newAppointment = [this](ApptRecord r) {
+        r.Description = "Planning";
+        r.Alarm_Time = ApptAlarmKey(r);
+        ASSERT_EQ(PutRecord(ann.files, ann.files.appt, ApptRecordKey(r), ToFields(r), 0), 0);
+    };
+    state.schedule.newToDo = [this](TodoRecord r) {
+        r.Description = "Agenda";
+        r.Priority = "A";
+        r.Date_Index = TodoIndexDate(r);
+        ASSERT_EQ(PutRecord(ann.files, ann.files.todo, TodoRecordKey(r), ToFields(r), 0), 0);
+    };
+    ApptRecord earlier;  // already there: not sent
+    BlankAppt(earlier);
+    earlier.Type = ApptType::Appt;
+    earlier.Date = "January 9, 1996";
+    earlier.Start_Time = "07:00 AM";
+    earlier.End_Time = "07:30 AM";
+    ASSERT_EQ(PutRecord(ann.files, ann.files.appt, ApptRecordKey(earlier), ToFields(earlier), 0),
+              0);
+    TimeBarWindow bar(state, nodeDir, nullptr);
+    QListWidget* list = bar.users();
+    list->item(Row(list, "Ann"))->setSelected(true);
+    list->item(Row(list, "[Team]"))->setSelected(true);
+    EXPECT_EQ(Find<QPushButton>(bar, "cmdAddAppt")->text(), "Add Group Appt");
+    EXPECT_EQ(Find<QPushButton>(bar, "cmdAddToDo")->text(), "Add Group ToDo");
+    emit bar.chart()->dayClicked(9);
+    for (const char* button : {"cmdAddAppt", "cmdAddToDo"}) {
+        ann.host.ClearRecords();
+        Click(bar, button);
+        EXPECT_EQ(ann.host.MessageTexts(), QStringList({"Your item has been sent to Bob, Carol."}))
+            << button;
+    }
+    for (Desk* d : {&bob, &carol}) {
+        const QList<NetMessage> got = MessagesTo(*d);
+        ASSERT_EQ(got.size(), 2) << d->name.toStdString();
+        EXPECT_EQ(got[0].Msg_Kind, MsgKind::Appointment);
+        EXPECT_TRUE(got[0].Payload.startsWith(FormatDate(QDate(1996, 1, 9), "Medium Date")));
+        EXPECT_TRUE(got[0].Payload.endsWith("Planning"));
+        EXPECT_EQ(got[1].Msg_Kind, MsgKind::ToDo);
+        EXPECT_TRUE(got[1].Payload.endsWith("Agenda"));
+    }
+}
+
+// The minute tick polls every `Node Check Interval` minutes: 0 every minute, -1 never.
+TEST_F(OfficeWindows, TheTickPollsEveryNodeCheckIntervalMinutes) {
+    NetMessage note;
+    note.Msg_Kind = MsgKind::Note;
+    note.Reply_Text = "hello";
+    ASSERT_EQ(SendToUsers(bob.Place(), "Bob", {"Ann"}, note).posted, 1);
+    struct Case {
+        const char* interval;
+        int ticks;
+        int shown;
+    };
+    for (const Case& c : {Case{"-1", 5, 0}, Case{"3", 2, 0}, Case{"3", 3, 1}, Case{"0", 1, 1}}) {
+        WriteSetting(ann.files.place, Setting::NodeCheckInterval, c.interval);
+        ann.host.ClearRecords();
+        QWidget window;
+        OfficeCommands office(state, nodeDir, ann.requests, nullptr, &window);
+        for (int i = 0; i < c.ticks; ++i) office.Tick();
+        EXPECT_EQ(ann.host.ShownDialogs().count("Event"), c.shown)
+            << c.interval << " after " << c.ticks;
+    }
 }
 
 }  // namespace
