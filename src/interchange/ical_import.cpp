@@ -370,7 +370,11 @@ class Planner {
         if (!Occurrences(cal, c, start, zone, label, starts)) return false;
 
         const QString summary = Text(icalcomponent_get_summary(c));
-        const QString notes = Text(icalcomponent_get_description(c));
+        QString notes = Text(icalcomponent_get_description(c));
+        // No field of its own: the place goes with the notes rather than being lost.
+        if (const QString place = Text(icalcomponent_get_location(c)); !place.isEmpty())
+            notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) +
+                     QStringLiteral("Location: ") + place;
         const QString linkedName = PropertyText(c, "X-ORAVEL-LINKED-NAME");
         const int linkedBook =
             PropertyText(c, "X-ORAVEL-LINKED-BOOK").trimmed() == u"2" ? kYellowPages : kWhitePages;

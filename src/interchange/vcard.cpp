@@ -417,7 +417,7 @@ QString Escape(const QString& text) {
             case u';':
                 out += u"\\;";
                 break;
-            case u'\r':
+            case u'\r':  // CRLF and a lone CR alike: a raw CR would end the line
                 if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
                 out += u"\\n";
                 break;

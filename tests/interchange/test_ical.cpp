@@ -185,7 +185,8 @@ TEST(CalendarPlan, EndlessSeriesAreNamedInThePreview) {
 TEST(CalendarPlan, AlarmCategoriesAndNotesFillTheRecord) {
     const CalendarPlan plan = PlanCalendarImport(
         Calendar(Event("DTSTART:20260601T100000\r\nDTEND:20260601T113000\r\nSUMMARY:Review\r\n"
-                       "DESCRIPTION:Bring the figures\\nand coffee\r\nCATEGORIES:work,Golf\r\n"
+                       "DESCRIPTION:Bring the figures\\nand coffee\r\nLOCATION:Room 4\r\n"
+                       "CATEGORIES:work,Golf\r\n"
                        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n")),
         Options());
     ASSERT_EQ(plan.appts.size(), 1);
@@ -194,7 +195,7 @@ TEST(CalendarPlan, AlarmCategoriesAndNotesFillTheRecord) {
     EXPECT_EQ(r.Lead_Time, "00:15");
     EXPECT_EQ(r.Alarm_Time, ApptAlarmKey(r));
     EXPECT_EQ(r.Alarm_Time, DateTimeKey(QDate(2026, 6, 1), QTime(9, 45)));
-    EXPECT_EQ(r.Notes, "Bring the figures\nand coffee");
+    EXPECT_EQ(r.Notes, "Bring the figures\nand coffee\nLocation: Room 4");
     EXPECT_EQ(r.Categories, "001000000000000000");
     EXPECT_TRUE(plan.warnings.join(" ").contains("\"Golf\" is not in your category list"));
 }
