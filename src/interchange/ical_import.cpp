@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -58,8 +59,9 @@ QByteArray LastLine(const QByteArray& b) {
 
 class Planner {
   public:
-    Planner(const CalendarImportOptions& options, CalendarPlan& plan)
-        : options_(options), plan_(plan) {
+    Planner(const CalendarImportOptions& options, CalendarPlan& plan,
+            const std::function<bool()>& keepGoing)
+        : options_(options), plan_(plan), keepGoing_(keepGoing) {
         local_ = ical::ZoneNamed(QString::fromUtf8(options.zone.id()));
     }
 
@@ -92,8 +94,14 @@ class Planner {
                     overridden_[Uid(c)].insert(
                         Seconds(rid, Zone(c, ICAL_RECURRENCEID_PROPERTY, rid, cal)));
             }
+        int items = 0;
         for (icalcomponent* cal : calendars) {
             for (icalcomponent* c : Children(cal)) {
+                if (++items % 1024 == 0 && keepGoing_ && !keepGoing_()) {
+                    plan_.cancelled = true;
+                    plan_.refusal = QStringLiteral("Reading the file was cancelled.");
+                    return;
+                }
                 const icalcomponent_kind kind = icalcomponent_isa(c);
                 if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT &&
                     kind != ICAL_VJOURNAL_COMPONENT)
@@ -167,7 +175,12 @@ class Planner {
         // of a change to summer time forward by the gap, as clocks do; libical moves it back.
         const char* location =
             zone == icaltimezone_get_utc_timezone() ? "UTC" : icaltimezone_get_location(zone);
-        const QTimeZone qtZone(location ? QByteArray(location) : QByteArray());
+        // Made once per zone: a QTimeZone reads the zone's data when it is made.
+        auto known = qtZones_.find(zone);
+        if (known == qtZones_.end())
+            known =
+                qtZones_.insert(zone, QTimeZone(location ? QByteArray(location) : QByteArray()));
+        const QTimeZone& qtZone = *known;
         QDateTime local;
         if (location && qtZone.isValid()) {
             const QDate day(t.year, t.month, t.day);
@@ -473,8 +486,10 @@ class Planner {
 
     const CalendarImportOptions& options_;
     CalendarPlan& plan_;
+    const std::function<bool()>& keepGoing_;
     icaltimezone* local_ = nullptr;
     QHash<QString, std::set<qint64>> overridden_;
+    mutable QHash<const icaltimezone*, QTimeZone> qtZones_;
     QSet<QString> identities_;
     QSet<QString> unknownZones_;
     QSet<QString> unknownCategories_;
@@ -499,7 +514,8 @@ QString TodoLabel(const TodoRecord& r) {
 
 }  // namespace
 
-CalendarPlan PlanCalendarImport(const QByteArray& input, const CalendarImportOptions& options) {
+CalendarPlan PlanCalendarImport(const QByteArray& input, const CalendarImportOptions& options,
+                                const std::function<bool()>& keepGoing) {
     ical::Init();
     CalendarPlan plan;
     plan.horizon =
@@ -530,12 +546,44 @@ CalendarPlan PlanCalendarImport(const QByteArray& input, const CalendarImportOpt
         plan.warnings.push_back(
             QStringLiteral("The file is not valid UTF-8; it was read as Windows-1252."));
     }
-    ComponentPtr root(icalparser_parse_string(bytes.constData()));
+    // Fed line by line, so that the window's events run (and Cancel is seen) while libical
+    // reads a large file.
+    struct Source {
+        const QByteArray& bytes;
+        const std::function<bool()>& keepGoing;
+        qsizetype pos = 0;
+        int lines = 0;
+        bool stopped = false;
+    } source{bytes, keepGoing};
+    auto nextLine = [](char* s, size_t size, void* d) -> char* {
+        auto* src = static_cast<Source*>(d);
+        if (src->stopped || src->pos >= src->bytes.size() || size < 2) return nullptr;
+        if (++src->lines % 4096 == 0 && src->keepGoing && !src->keepGoing()) {
+            src->stopped = true;
+            return nullptr;
+        }
+        const qsizetype newline = src->bytes.indexOf('\n', src->pos);
+        const qsizetype end = newline < 0 ? src->bytes.size() : newline + 1;
+        const qsizetype n = std::min<qsizetype>(end - src->pos, qsizetype(size) - 1);
+        std::memcpy(s, src->bytes.constData() + src->pos, size_t(n));
+        s[n] = '\0';
+        src->pos += n;
+        return s;
+    };
+    icalparser* parser = icalparser_new();
+    icalparser_set_gen_data(parser, &source);
+    ComponentPtr root(icalparser_parse(parser, nextLine));
+    icalparser_free(parser);
+    if (source.stopped) {
+        plan.cancelled = true;
+        plan.refusal = QStringLiteral("Reading the file was cancelled.");
+        return plan;
+    }
     if (!root) {
         plan.refusal = QStringLiteral("The file cannot be read as iCalendar.");
         return plan;
     }
-    Planner(options, plan).Run(root.get());
+    Planner(options, plan, keepGoing).Run(root.get());
     if (!plan.refusal.isEmpty()) {
         plan.appts.clear();
         plan.todos.clear();

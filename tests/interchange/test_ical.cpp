@@ -182,6 +182,26 @@ TEST(CalendarPlan, EndlessSeriesAreNamedInThePreview) {
     EXPECT_TRUE(CalendarPlanText(plan).contains("1 of them repeat without end"));
 }
 
+TEST(CalendarPlan, ReadingLetsEventsRunAndStopsWhenAsked) {
+    QByteArray items;
+    for (int i = 0; i < 1000; ++i)
+        items += Event("DTSTART:" + QDate(2026, 1, 1).addDays(i).toString("yyyyMMdd").toLatin1() +
+                           "T100000\r\nSUMMARY:Item\r\n",
+                       "u" + QByteArray::number(i));
+    int calls = 0;
+    const CalendarPlan whole = PlanCalendarImport(Calendar(items), Options(), [&] {
+        ++calls;
+        return true;
+    });
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(whole.appts.size(), 1000);
+    const CalendarPlan stopped =
+        PlanCalendarImport(Calendar(items), Options(), [] { return false; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.refusal.isEmpty());
+    EXPECT_TRUE(stopped.appts.isEmpty());
+}
+
 TEST(CalendarPlan, AlarmCategoriesAndNotesFillTheRecord) {
     const CalendarPlan plan = PlanCalendarImport(
         Calendar(Event("DTSTART:20260601T100000\r\nDTEND:20260601T113000\r\nSUMMARY:Review\r\n"

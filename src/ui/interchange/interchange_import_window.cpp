@@ -204,7 +204,13 @@ void InterchangeImportWindow::Plan() {
     if (kind_ == InterchangeKind::Calendar) {
         CalendarImportOptions options = CalendarImportOptionsOf(context_.files, context_.timeStyle);
         options.horizon = horizon_->date();
-        calendar_ = PlanCalendarImport(content_, options);
+        // Reading a large file lets events run; Cancel stops it.
+        SetBusy(true);
+        calendar_ = PlanCalendarImport(content_, options, [this] {
+            context_.files.host.ProcessEvents();
+            return !cancel_;
+        });
+        SetBusy(false);
         planText_->setText(CalendarPlanText(calendar_));
         lines = CalendarPreviewLines(calendar_);
         warnings = calendar_.warnings;
