@@ -428,10 +428,9 @@ class Planner {
         if (kind == ICAL_VJOURNAL_COMPONENT) {
             r.Type = ApptType::DayNotes;
             r.Description = summary.isEmpty() ? QString::fromLatin1(kDayNotesDescription) : summary;
-            r.Start_Time = r.End_Time = StoredTime(QTime(0, 0), options_.timeStyle);
+            // As the day panes write day notes: no times and no alarm.
             for (const icaltimetype& t : starts) {
                 r.Date = StoredDate(ToLocal(t, zone).date);
-                r.Alarm_Time = ApptAlarmKey(r);
                 plan_.appts.push_back(r);
             }
             return true;
@@ -494,6 +493,15 @@ class Planner {
     QSet<QString> unknownZones_;
     QSet<QString> unknownCategories_;
 };
+
+// What of a record the file carries, to tell an unchanged item from a changed one: no alarm
+// for day titles and day notes, no times for day notes, a mask without categories as empty.
+ApptRecord Carried(ApptRecord r) {
+    r.Categories = ical::CarriedMask(r.Categories);
+    if (r.Type != ApptType::Appt) r.Lead_Time = r.Alarm_Time = QString();
+    if (r.Type == ApptType::DayNotes) r.Start_Time = r.End_Time = QString();
+    return r;
+}
 
 QString KindOf(const ApptRecord& r) {
     return r.Type == ApptType::DayTitle   ? QStringLiteral("Day title")
@@ -638,8 +646,10 @@ InterchangeOutcome ImportCalendarPlan(CalendarFiles& files, const CalendarPlan& 
         ApptRecord s, p;
         FromFields(stored, s);
         FromFields(planned.fields, p);
-        if (s == p) return {Resolution::Unchanged, {}};
-        if (s.Type == p.Type && IsOccurrenceOf(s, p)) return {Resolution::Replace, {}};
+        if (Carried(s) == Carried(p)) return {Resolution::Unchanged, {}};
+        // A day's own notes are never overwritten by a file's.
+        if (s.Type == p.Type && p.Type != ApptType::DayNotes && IsOccurrenceOf(s, p))
+            return {Resolution::Replace, {}};
         return {Resolution::Skip, p.Type == ApptType::Appt
                                       ? QStringLiteral("You already have an appointment on: ") +
                                             p.Date + QStringLiteral(" at ") + p.Start_Time
@@ -653,8 +663,12 @@ InterchangeOutcome ImportCalendarPlan(CalendarFiles& files, const CalendarPlan& 
     for (const TodoRecord& r : plan.todos)
         todos.records.push_back({TodoRecordKey(r), ToFields(r), TodoLabel(r)});
     todos.resolve = [](const isam::Fields& stored, const PlannedRecord& planned) -> Resolution {
-        return stored == planned.fields ? Resolution{Resolution::Unchanged, {}}
-                                        : Resolution{Resolution::Replace, {}};
+        TodoRecord s, p;
+        FromFields(stored, s);
+        FromFields(planned.fields, p);
+        s.Categories = ical::CarriedMask(s.Categories);
+        p.Categories = ical::CarriedMask(p.Categories);
+        return s == p ? Resolution{Resolution::Unchanged, {}} : Resolution{Resolution::Replace, {}};
     };
     InterchangeOutcome out = WritePlanned(files, {appts, todos}, progress);
     if (out.Done())

@@ -55,6 +55,8 @@ QString CategoryMask(const QStringList& names, const QStringList& group, QString
     return any ? mask : QString();
 }
 
+QString CarriedMask(const QString& mask) { return mask.contains(u'1') ? mask : QString(); }
+
 TodoStatus StatusOfPriority(const QString& code) {
     const QString c = code.trimmed().toUpper();
     if (c == u"A") return {1, ICAL_STATUS_NEEDSACTION, false};

@@ -440,7 +440,12 @@ InterchangeOutcome ImportPhonePlan(CalendarFiles& files, isam::Handle handle, co
         book.records.push_back({PhoneRecordKey(r), ToFields(r), Label(r)});
     book.resolve = [listed](const isam::Fields& stored,
                             const PlannedRecord& planned) -> Resolution {
-        if (stored == planned.fields) return {Resolution::Unchanged, {}};
+        PhoneRecord s, p;
+        FromFields(stored, s);
+        FromFields(planned.fields, p);
+        s.Categories = ical::CarriedMask(s.Categories);
+        p.Categories = ical::CarriedMask(p.Categories);
+        if (s == p) return {Resolution::Unchanged, {}};
         if (listed == ListedName::Replace) return {Resolution::Replace, {}};
         return {Resolution::Skip, QStringLiteral("a listing of this name is already in the book")};
     };

@@ -263,6 +263,9 @@ class CalendarInterchange : public test::CalendarSetTest {
         notes.Description = kDayNotesDescription;
         notes.Notes = "Stand 4B";
         notes.Color.clear();
+        // As the day panes write them: no times, and a mask without categories.
+        notes.Start_Time = notes.End_Time = QString();
+        notes.Categories = "000000000000000000";
         WriteAppt(notes);
         for (const char* priority : {"A", "P", "T", "X", "Q"}) {
             TodoRecord t;
@@ -347,6 +350,9 @@ TEST_F(CalendarInterchange, RoundTripKeepsEveryRecordAndASecondImportAddsNothing
     for (qsizetype i = 0; i < appts.size(); ++i) {
         ApptRecord expected = appts[i];
         if (expected.End_Time == "01:00 AM") expected.End_Time = "11:59 PM";  // one day only
+        // Day notes carry no alarm, and a mask without categories reads back empty.
+        if (expected.Type == ApptType::DayNotes) expected.Alarm_Time.clear();
+        if (!expected.Categories.contains('1')) expected.Categories.clear();
         EXPECT_EQ(appts2[i], expected) << appts[i].Description.toStdString();
     }
     EXPECT_EQ(todos2, todos);
