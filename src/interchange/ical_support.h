@@ -35,7 +35,7 @@ struct TodoStatus {
 TodoStatus StatusOfPriority(const QString& code);
 QString PriorityOfStatus(int priority, icalproperty_status status);
 
-// The text of the first property named `name` (an X- property or any other), empty if none.
+// The text of the first X- property named `name`, or of COLOR; empty if none.
 QString PropertyText(icalcomponent* c, const char* name);
 void AddText(icalcomponent* c, const char* xname, const QString& value);
 
