@@ -14,6 +14,8 @@
 //   export_vcf_<n>   ours: every listing of a telephone book of n entries read and written as
 //                    vCards into a file, atomically. Baseline: the same text, built beforehand,
 //                    written with one buffered write and synced. Target 2.
+//   export_vcf_<n>_vs_raw_read   ours as above; baseline: a raw SQLite select of the book's
+//                    records (each field made a QString) plus that write. For information.
 // Options: --events N (default 100000), --listings N (default 100000), --rounds R (default 3),
 // --dir DIR (scratch directory, beside the program by default).
 
@@ -192,6 +194,39 @@ double ExportOurs(Set& set, const QString& path, int listings) {
     return Millis(start);
 }
 
+// A raw SQLite select of every listing of the book's file in key order, each field made a
+// QString, as the engine delivers them; the least reading the book can cost.
+double RawRead(const QString& database, int listings) {
+    const auto start = Clock::now();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
+        Fail("cannot open " + database);
+    QByteArray columns;
+    for (int i = 1; i <= kPhoneFieldCount; ++i)
+        columns += (i > 1 ? ", f" : "f") + QByteArray::number(i);
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT " + columns + " FROM records ORDER BY ukey", -1, &select,
+                           nullptr) != SQLITE_OK)
+        Fail(QString("raw select: %1").arg(sqlite3_errmsg(db)));
+    int rows = 0;
+    qsizetype chars = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int i = 0; i < kPhoneFieldCount; ++i) {
+            const QString text =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
+                                  sqlite3_column_bytes(select, i));
+            chars += text.size();
+        }
+        ++rows;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    if (rows != listings) Fail(QString("the raw select read %1 rows").arg(rows));
+    (void)chars;
+    return Millis(start);
+}
+
 double ExportBaseline(const QString& path, const QByteArray& text) {
     const auto start = Clock::now();
     FILE* f = std::fopen(path.toUtf8().constData(), "wb");
@@ -288,6 +323,16 @@ int main(int argc, char** argv) {
         ratios.push_back(o / b);
     }
     Report(QString("export_vcf_%1").arg(listings), Median(ours), Median(base), Median(ratios), 2);
+    // For information: against the raw select of the book plus the same write, the least an
+    // export that reads the book can cost.
+    std::vector<double> withRead, readRatios;
+    for (size_t r = 0; r < ours.size(); ++r) {
+        const double b = RawRead(set.files.place.dataDir + kPhoneSet + ".isd", listings) + base[r];
+        withRead.push_back(b);
+        readRatios.push_back(ours[r] / b);
+    }
+    Report(QString("export_vcf_%1_vs_raw_read").arg(listings), Median(ours), Median(withRead),
+           Median(readRatios), 0);
     QDir(dir).removeRecursively();
     return ErrorSeen() ? 1 : 0;
 }
