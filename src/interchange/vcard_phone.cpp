@@ -144,6 +144,9 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArr
 PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
                             const PhoneCardOptions& options, const CategoryFilter& filter) {
     PhoneExport out;
+    // Room for the whole text at once rather than growing it card by card.
+    if (isam::FileInfo info; files.engine.VmxInfo(handle, info) == isam::code::Ok)
+        out.text.reserve(qsizetype(info.Record_Count) * 320);
     QString indexKey, key;
     isam::Fields fields;
     int result = files.engine.VmxBof(handle);
