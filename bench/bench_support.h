@@ -55,6 +55,16 @@ inline SetArguments ReadSetArguments(int argc, char** argv, int large, int least
     return args;
 }
 
+// Prints the comparison line "NAME: ours X ms, baseline Y ms, ratio R", and an "info:" line
+// when R is over `target` (none when `target` is 0).
+inline void Report(const QString& name, double ours, double baseline, double ratio, double target) {
+    std::printf("%s: ours %.1f ms, baseline %.1f ms, ratio %.2f\n", qPrintable(name), ours,
+                baseline, ratio);
+    if (target > 0 && ratio > target)
+        std::printf("info: %s is over its target of %.1f\n", qPrintable(name), target);
+    std::fflush(stdout);
+}
+
 // Whether Error was called: the program then ends with 1 once its measuring is done.
 inline bool& ErrorSeen() {
     static bool seen = false;

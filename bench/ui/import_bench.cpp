@@ -52,14 +52,6 @@ namespace {
 using namespace oravel;
 using namespace oravel::bench;
 
-void Report(const QString& name, double ours, double baseline, double ratio, double target) {
-    std::printf("%s: ours %.1f ms, baseline %.1f ms, ratio %.2f\n", qPrintable(name), ours,
-                baseline, ratio);
-    if (target > 0 && ratio > target)
-        std::printf("info: %s is over its target of %.1f\n", qPrintable(name), target);
-    std::fflush(stdout);
-}
-
 // Ten fields a line, the awkward ones quoted: commas, doubled quotes, a line break now and then.
 QByteArray MakeCsv(int lines) {
     static const char* const kCities[] = {"Springfield", "Riverton", "Fairview", "Madison",

@@ -1,14 +1,17 @@
 // The composition root: the host, the storage engine and the main window, which runs the
 // start-up sequence on the calendar set of the data directory.
 //
-//   oravel [DATA_DIRECTORY]
+//   oravel [DATA_DIRECTORY] [--import FILE]
 //
+// --import opens the import window on an iCalendar or vCard file once the window is up (the
+// desktop's "Open with" of .ics and .vcf files).
 // Without an argument the calendar set is ~/.local/share/oravel/default/. ORAVEL_JOURNAL=rollback
 // (or =wal) overrides the choice of journal (docs/storage.md); ORAVEL_CONFIG_DIR moves the
 // configuration directory.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "platform/fs/file_modes.h"
 #include "platform/host/instance_lock.h"
@@ -68,7 +71,12 @@ int main(int argc, char** argv) {
     MainState state(files);
     state.programDir = NormalizeDir(QCoreApplication::applicationDirPath());
 
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    QString importFile;
+    if (const qsizetype i = args.indexOf("--import"); i > 0 && i + 1 < args.size()) {
+        importFile = QDir().absoluteFilePath(args[i + 1]);
+        args.remove(i, 2);
+    }
     const QString dataDir = QDir(args.size() > 1 ? args[1] : DefaultDataDirectory()).absolutePath();
     // A new data directory is private to the user (or shared as its parent is).
     if (!MakeDirectories(dataDir)) {
@@ -82,6 +90,9 @@ int main(int argc, char** argv) {
     host.SetParentWindow(&window);
     try {
         window.Start(dataDir, &instanceLock);
+        if (!importFile.isEmpty())
+            QTimer::singleShot(0, &window,
+                               [&window, importFile] { window.ImportInterchangeFile(importFile); });
         status = app.exec();
         window.CloseDataFiles(false);
     } catch (const EndProgram&) {

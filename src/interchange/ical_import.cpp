@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -58,8 +59,9 @@ QByteArray LastLine(const QByteArray& b) {
 
 class Planner {
   public:
-    Planner(const CalendarImportOptions& options, CalendarPlan& plan)
-        : options_(options), plan_(plan) {
+    Planner(const CalendarImportOptions& options, CalendarPlan& plan,
+            const std::function<bool()>& keepGoing)
+        : options_(options), plan_(plan), keepGoing_(keepGoing) {
         local_ = ical::ZoneNamed(QString::fromUtf8(options.zone.id()));
     }
 
@@ -92,8 +94,14 @@ class Planner {
                     overridden_[Uid(c)].insert(
                         Seconds(rid, Zone(c, ICAL_RECURRENCEID_PROPERTY, rid, cal)));
             }
+        int items = 0;
         for (icalcomponent* cal : calendars) {
             for (icalcomponent* c : Children(cal)) {
+                if (++items % 1024 == 0 && keepGoing_ && !keepGoing_()) {
+                    plan_.cancelled = true;
+                    plan_.refusal = QStringLiteral("Reading the file was cancelled.");
+                    return;
+                }
                 const icalcomponent_kind kind = icalcomponent_isa(c);
                 if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT &&
                     kind != ICAL_VJOURNAL_COMPONENT)
@@ -167,7 +175,12 @@ class Planner {
         // of a change to summer time forward by the gap, as clocks do; libical moves it back.
         const char* location =
             zone == icaltimezone_get_utc_timezone() ? "UTC" : icaltimezone_get_location(zone);
-        const QTimeZone qtZone(location ? QByteArray(location) : QByteArray());
+        // Made once per zone: a QTimeZone reads the zone's data when it is made.
+        auto known = qtZones_.find(zone);
+        if (known == qtZones_.end())
+            known =
+                qtZones_.insert(zone, QTimeZone(location ? QByteArray(location) : QByteArray()));
+        const QTimeZone& qtZone = *known;
         QDateTime local;
         if (location && qtZone.isValid()) {
             const QDate day(t.year, t.month, t.day);
@@ -370,7 +383,11 @@ class Planner {
         if (!Occurrences(cal, c, start, zone, label, starts)) return false;
 
         const QString summary = Text(icalcomponent_get_summary(c));
-        const QString notes = Text(icalcomponent_get_description(c));
+        QString notes = Text(icalcomponent_get_description(c));
+        // No field of its own: the place goes with the notes rather than being lost.
+        if (const QString place = Text(icalcomponent_get_location(c)); !place.isEmpty())
+            notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) +
+                     QStringLiteral("Location: ") + place;
         const QString linkedName = PropertyText(c, "X-ORAVEL-LINKED-NAME");
         const int linkedBook =
             PropertyText(c, "X-ORAVEL-LINKED-BOOK").trimmed() == u"2" ? kYellowPages : kWhitePages;
@@ -411,10 +428,9 @@ class Planner {
         if (kind == ICAL_VJOURNAL_COMPONENT) {
             r.Type = ApptType::DayNotes;
             r.Description = summary.isEmpty() ? QString::fromLatin1(kDayNotesDescription) : summary;
-            r.Start_Time = r.End_Time = StoredTime(QTime(0, 0), options_.timeStyle);
+            // As the day panes write day notes: no times and no alarm.
             for (const icaltimetype& t : starts) {
                 r.Date = StoredDate(ToLocal(t, zone).date);
-                r.Alarm_Time = ApptAlarmKey(r);
                 plan_.appts.push_back(r);
             }
             return true;
@@ -469,12 +485,23 @@ class Planner {
 
     const CalendarImportOptions& options_;
     CalendarPlan& plan_;
+    const std::function<bool()>& keepGoing_;
     icaltimezone* local_ = nullptr;
     QHash<QString, std::set<qint64>> overridden_;
+    mutable QHash<const icaltimezone*, QTimeZone> qtZones_;
     QSet<QString> identities_;
     QSet<QString> unknownZones_;
     QSet<QString> unknownCategories_;
 };
+
+// What of a record the file carries, to tell an unchanged item from a changed one: no alarm
+// for day titles and day notes, no times for day notes, a mask without categories as empty.
+ApptRecord Carried(ApptRecord r) {
+    r.Categories = ical::CarriedMask(r.Categories);
+    if (r.Type != ApptType::Appt) r.Lead_Time = r.Alarm_Time = QString();
+    if (r.Type == ApptType::DayNotes) r.Start_Time = r.End_Time = QString();
+    return r;
+}
 
 QString KindOf(const ApptRecord& r) {
     return r.Type == ApptType::DayTitle   ? QStringLiteral("Day title")
@@ -495,7 +522,8 @@ QString TodoLabel(const TodoRecord& r) {
 
 }  // namespace
 
-CalendarPlan PlanCalendarImport(const QByteArray& input, const CalendarImportOptions& options) {
+CalendarPlan PlanCalendarImport(const QByteArray& input, const CalendarImportOptions& options,
+                                const std::function<bool()>& keepGoing) {
     ical::Init();
     CalendarPlan plan;
     plan.horizon =
@@ -526,12 +554,44 @@ CalendarPlan PlanCalendarImport(const QByteArray& input, const CalendarImportOpt
         plan.warnings.push_back(
             QStringLiteral("The file is not valid UTF-8; it was read as Windows-1252."));
     }
-    ComponentPtr root(icalparser_parse_string(bytes.constData()));
+    // Fed line by line, so that the window's events run (and Cancel is seen) while libical
+    // reads a large file.
+    struct Source {
+        const QByteArray& bytes;
+        const std::function<bool()>& keepGoing;
+        qsizetype pos = 0;
+        int lines = 0;
+        bool stopped = false;
+    } source{bytes, keepGoing};
+    auto nextLine = [](char* s, size_t size, void* d) -> char* {
+        auto* src = static_cast<Source*>(d);
+        if (src->stopped || src->pos >= src->bytes.size() || size < 2) return nullptr;
+        if (++src->lines % 4096 == 0 && src->keepGoing && !src->keepGoing()) {
+            src->stopped = true;
+            return nullptr;
+        }
+        const qsizetype newline = src->bytes.indexOf('\n', src->pos);
+        const qsizetype end = newline < 0 ? src->bytes.size() : newline + 1;
+        const qsizetype n = std::min<qsizetype>(end - src->pos, qsizetype(size) - 1);
+        std::memcpy(s, src->bytes.constData() + src->pos, size_t(n));
+        s[n] = '\0';
+        src->pos += n;
+        return s;
+    };
+    icalparser* parser = icalparser_new();
+    icalparser_set_gen_data(parser, &source);
+    ComponentPtr root(icalparser_parse(parser, nextLine));
+    icalparser_free(parser);
+    if (source.stopped) {
+        plan.cancelled = true;
+        plan.refusal = QStringLiteral("Reading the file was cancelled.");
+        return plan;
+    }
     if (!root) {
         plan.refusal = QStringLiteral("The file cannot be read as iCalendar.");
         return plan;
     }
-    Planner(options, plan).Run(root.get());
+    Planner(options, plan, keepGoing).Run(root.get());
     if (!plan.refusal.isEmpty()) {
         plan.appts.clear();
         plan.todos.clear();
@@ -586,8 +646,10 @@ InterchangeOutcome ImportCalendarPlan(CalendarFiles& files, const CalendarPlan& 
         ApptRecord s, p;
         FromFields(stored, s);
         FromFields(planned.fields, p);
-        if (s == p) return {Resolution::Unchanged, {}};
-        if (s.Type == p.Type && IsOccurrenceOf(s, p)) return {Resolution::Replace, {}};
+        if (Carried(s) == Carried(p)) return {Resolution::Unchanged, {}};
+        // A day's own notes are never overwritten by a file's.
+        if (s.Type == p.Type && p.Type != ApptType::DayNotes && IsOccurrenceOf(s, p))
+            return {Resolution::Replace, {}};
         return {Resolution::Skip, p.Type == ApptType::Appt
                                       ? QStringLiteral("You already have an appointment on: ") +
                                             p.Date + QStringLiteral(" at ") + p.Start_Time
@@ -601,8 +663,12 @@ InterchangeOutcome ImportCalendarPlan(CalendarFiles& files, const CalendarPlan& 
     for (const TodoRecord& r : plan.todos)
         todos.records.push_back({TodoRecordKey(r), ToFields(r), TodoLabel(r)});
     todos.resolve = [](const isam::Fields& stored, const PlannedRecord& planned) -> Resolution {
-        return stored == planned.fields ? Resolution{Resolution::Unchanged, {}}
-                                        : Resolution{Resolution::Replace, {}};
+        TodoRecord s, p;
+        FromFields(stored, s);
+        FromFields(planned.fields, p);
+        s.Categories = ical::CarriedMask(s.Categories);
+        p.Categories = ical::CarriedMask(p.Categories);
+        return s == p ? Resolution{Resolution::Unchanged, {}} : Resolution{Resolution::Replace, {}};
     };
     InterchangeOutcome out = WritePlanned(files, {appts, todos}, progress);
     if (out.Done())

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <functional>
 
 #include "interchange/interchange_write.h"
 #include "store/access.h"
@@ -39,7 +40,8 @@ struct CalendarImportOptions {
 };
 
 struct CalendarPlan {
-    QString refusal;  // not empty: the file cannot be imported at all, and why
+    QString refusal;         // not empty: the file cannot be imported at all, and why
+    bool cancelled = false;  // reading was stopped
     QDate horizon;
     QList<ApptRecord> appts;  // appointments, day titles and day notes
     QList<TodoRecord> todos;
@@ -50,7 +52,10 @@ struct CalendarPlan {
     QList<InterchangeSkip> skipped;  // items of the file that give no record
 };
 
-CalendarPlan PlanCalendarImport(const QByteArray& bytes, const CalendarImportOptions& options);
+// `keepGoing`, when given, is called now and then while the file is read (the window lets its
+// events run in it); false stops reading, and the plan is then refused as cancelled.
+CalendarPlan PlanCalendarImport(const QByteArray& bytes, const CalendarImportOptions& options,
+                                const std::function<bool()>& keepGoing = {});
 
 // What the preview says before anything is written: how many records of each kind, and
 // through which day series are stored.

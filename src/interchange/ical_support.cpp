@@ -55,6 +55,8 @@ QString CategoryMask(const QStringList& names, const QStringList& group, QString
     return any ? mask : QString();
 }
 
+QString CarriedMask(const QString& mask) { return mask.contains(u'1') ? mask : QString(); }
+
 TodoStatus StatusOfPriority(const QString& code) {
     const QString c = code.trimmed().toUpper();
     if (c == u"A") return {1, ICAL_STATUS_NEEDSACTION, false};
@@ -75,15 +77,18 @@ QString PriorityOfStatus(int priority, icalproperty_status status) {
 }
 
 QString PropertyText(icalcomponent* c, const char* name) {
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
-        const char* n = icalproperty_get_property_name(p);
+    // Only X- properties are looked through, by their own name: asking any property for its
+    // name makes a copy, which a large file pays for many times over.
+    if (qstricmp(name, "COLOR") == 0) {
+        icalproperty* p = icalcomponent_get_first_property(c, ICAL_COLOR_PROPERTY);
+        const char* text = p ? icalproperty_get_color(p) : nullptr;
+        return QString::fromUtf8(text ? text : "");
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+        const char* n = icalproperty_get_x_name(p);
         if (n && qstricmp(n, name) == 0) {
-            const icalvalue* v = icalproperty_get_value(p);
-            const char* text = v && icalvalue_isa(v) == ICAL_X_VALUE      ? icalvalue_get_x(v)
-                               : v && icalvalue_isa(v) == ICAL_TEXT_VALUE ? icalvalue_get_text(v)
-                                                                          : nullptr;
-            if (!text) text = icalproperty_get_value_as_string(p);
+            const char* text = icalproperty_get_x(p);
             return QString::fromUtf8(text ? text : "");
         }
     }

@@ -22,6 +22,9 @@ icaltimezone* ZoneNamed(const QString& name);
 QStringList CategoryNames(const QString& mask, const QStringList& group);
 QString CategoryMask(const QStringList& names, const QStringList& group, QStringList* unknown);
 
+// A mask as the formats carry it: one without any category is empty, however it was stored.
+QString CarriedMask(const QString& mask);
+
 // The to-do priority code's PRIORITY (0 none) and STATUS, and back. A code that neither can
 // tell (P, T, one typed by the user) also goes as X-ORAVEL-PRIORITY.
 struct TodoStatus {
@@ -32,7 +35,7 @@ struct TodoStatus {
 TodoStatus StatusOfPriority(const QString& code);
 QString PriorityOfStatus(int priority, icalproperty_status status);
 
-// The text of the first property named `name` (an X- property or any other), empty if none.
+// The text of the first X- property named `name`, or of COLOR; empty if none.
 QString PropertyText(icalcomponent* c, const char* name);
 void AddText(icalcomponent* c, const char* xname, const QString& value);
 

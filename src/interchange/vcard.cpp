@@ -403,6 +403,14 @@ ReadResult Read(const QByteArray& bytes) {
 }
 
 QString Escape(const QString& text) {
+    // Most values need nothing: they are returned as they are, without a copy.
+    bool plain = true;
+    for (QChar c : text)
+        if (c == u'\\' || c == u',' || c == u';' || c == u'\r' || c == u'\n') {
+            plain = false;
+            break;
+        }
+    if (plain) return text;
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -417,7 +425,7 @@ QString Escape(const QString& text) {
             case u';':
                 out += u"\\;";
                 break;
-            case u'\r':
+            case u'\r':  // CRLF and a lone CR alike: a raw CR would end the line
                 if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
                 out += u"\\n";
                 break;
@@ -441,25 +449,26 @@ void Writer::EndCard() { out_ += "END:VCARD\r\n"; }
 
 void Writer::Add(const QString& name, const QString& escapedValue,
                  const QList<QPair<QString, QStringList>>& params) {
-    QString line = name;
+    QByteArray line = name.toUtf8();
     for (const auto& [pname, values] : params) {
-        line += u';';
-        line += pname;
-        line += u'=';
+        line += ';';
+        line += pname.toUtf8();
+        line += '=';
         for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i) line += u',';
+            if (i) line += ',';
+            // A parameter value cannot hold a quote or a line break.
             QString v = values[i];
             v.remove(u'"');
-            v.replace(u'\n', u' ');
+            v.replace(u'\r', u' ').replace(u'\n', u' ');
             if (v.contains(u',') || v.contains(u';') || v.contains(u':'))
-                line += u'"' + v + u'"';
+                line += '"' + v.toUtf8() + '"';
             else
-                line += v;
+                line += v.toUtf8();
         }
     }
-    line += u':';
-    line += escapedValue;
-    WriteFolded(line.toUtf8());
+    line += ':';
+    line += escapedValue.toUtf8();
+    WriteFolded(line);
 }
 
 void Writer::AddText(const QString& name, const QString& text,
@@ -469,6 +478,11 @@ void Writer::AddText(const QString& name, const QString& text,
 
 void Writer::WriteFolded(const QByteArray& line) {
     constexpr qsizetype kLineOctets = 75;
+    if (line.size() <= kLineOctets) {
+        out_ += line;
+        out_ += "\r\n";
+        return;
+    }
     qsizetype pos = 0;
     bool first = true;
     while (pos < line.size()) {

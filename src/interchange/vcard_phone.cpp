@@ -50,9 +50,11 @@ QString Structured(const QStringList& parts) {
     return escaped.join(u';');
 }
 
-void Address(vcard::Writer& w, const QStringList& fields, const QStringList& types) {
+// `always`: written even when empty, so that a secondary address is not read as the primary.
+void Address(vcard::Writer& w, const QStringList& fields, const QStringList& types,
+             bool always = false) {
     for (const QString& f : fields)
-        if (!f.isEmpty()) {
+        if (!f.isEmpty() || always) {
             // PO box; extended address; street; locality; region; code; country.
             w.Add(QStringLiteral("ADR"),
                   Structured({QString(), fields[1], fields[0], fields[2], fields[3], fields[4],
@@ -85,14 +87,14 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArr
     w.AddText(QStringLiteral("ORG"), r.Company);
     w.AddText(QStringLiteral("TITLE"), r.Title);
     const bool yellow = options.book == kYellowPages;
+    const QStringList secondary = {r.Secondary_Address1, r.Secondary_Address2, r.Secondary_City,
+                                   r.Secondary_State,    r.Secondary_Zip,      r.Secondary_Country};
     Address(w,
             {r.Primary_Address1, r.Primary_Address2, r.Primary_City, r.Primary_State, r.Primary_Zip,
              r.Primary_Country},
-            {yellow ? QStringLiteral("work") : QStringLiteral("home"), QStringLiteral("pref")});
-    Address(w,
-            {r.Secondary_Address1, r.Secondary_Address2, r.Secondary_City, r.Secondary_State,
-             r.Secondary_Zip, r.Secondary_Country},
-            {yellow ? QStringLiteral("home") : QStringLiteral("work")});
+            {yellow ? QStringLiteral("work") : QStringLiteral("home"), QStringLiteral("pref")},
+            !secondary.join(QString()).isEmpty());
+    Address(w, secondary, {yellow ? QStringLiteral("home") : QStringLiteral("work")});
     for (const Number& n : Numbers()) {
         const QString& number = r.*n.number;
         if (number.isEmpty()) continue;
@@ -123,10 +125,15 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArr
     const QString PhoneRecord::*customs[] = {&PhoneRecord::Custom1, &PhoneRecord::Custom2,
                                              &PhoneRecord::Custom3, &PhoneRecord::Custom4,
                                              &PhoneRecord::Custom5, &PhoneRecord::Custom6};
+    static const QString customNames[] = {
+        QStringLiteral("X-ORAVEL-CUSTOM1"), QStringLiteral("X-ORAVEL-CUSTOM2"),
+        QStringLiteral("X-ORAVEL-CUSTOM3"), QStringLiteral("X-ORAVEL-CUSTOM4"),
+        QStringLiteral("X-ORAVEL-CUSTOM5"), QStringLiteral("X-ORAVEL-CUSTOM6")};
     for (int i = 0; i < 6; ++i) {
+        if ((r.*customs[i]).isEmpty()) continue;
         const QString label =
             i < options.customLabels.size() ? options.customLabels[i].trimmed() : QString();
-        w.AddText(QStringLiteral("X-ORAVEL-CUSTOM%1").arg(i + 1), r.*customs[i],
+        w.AddText(customNames[i], r.*customs[i],
                   label.isEmpty() ? Params{} : Params{{QStringLiteral("X-LABEL"), {label}}});
     }
     w.Add(QStringLiteral("UID"), PhoneUid(options.book, r.Name_as_Listed));
@@ -137,6 +144,9 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArr
 PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
                             const PhoneCardOptions& options, const CategoryFilter& filter) {
     PhoneExport out;
+    // Room for the whole text at once rather than growing it card by card.
+    if (isam::FileInfo info; files.engine.VmxInfo(handle, info) == isam::code::Ok)
+        out.text.reserve(qsizetype(info.Record_Count) * 320);
     QString indexKey, key;
     isam::Fields fields;
     int result = files.engine.VmxBof(handle);
@@ -433,7 +443,12 @@ InterchangeOutcome ImportPhonePlan(CalendarFiles& files, isam::Handle handle, co
         book.records.push_back({PhoneRecordKey(r), ToFields(r), Label(r)});
     book.resolve = [listed](const isam::Fields& stored,
                             const PlannedRecord& planned) -> Resolution {
-        if (stored == planned.fields) return {Resolution::Unchanged, {}};
+        PhoneRecord s, p;
+        FromFields(stored, s);
+        FromFields(planned.fields, p);
+        s.Categories = ical::CarriedMask(s.Categories);
+        p.Categories = ical::CarriedMask(p.Categories);
+        if (s == p) return {Resolution::Unchanged, {}};
         if (listed == ListedName::Replace) return {Resolution::Replace, {}};
         return {Resolution::Skip, QStringLiteral("a listing of this name is already in the book")};
     };

@@ -182,10 +182,31 @@ TEST(CalendarPlan, EndlessSeriesAreNamedInThePreview) {
     EXPECT_TRUE(CalendarPlanText(plan).contains("1 of them repeat without end"));
 }
 
+TEST(CalendarPlan, ReadingLetsEventsRunAndStopsWhenAsked) {
+    QByteArray items;
+    for (int i = 0; i < 1000; ++i)
+        items += Event("DTSTART:" + QDate(2026, 1, 1).addDays(i).toString("yyyyMMdd").toLatin1() +
+                           "T100000\r\nSUMMARY:Item\r\n",
+                       "u" + QByteArray::number(i));
+    int calls = 0;
+    const CalendarPlan whole = PlanCalendarImport(Calendar(items), Options(), [&] {
+        ++calls;
+        return true;
+    });
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(whole.appts.size(), 1000);
+    const CalendarPlan stopped =
+        PlanCalendarImport(Calendar(items), Options(), [] { return false; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.refusal.isEmpty());
+    EXPECT_TRUE(stopped.appts.isEmpty());
+}
+
 TEST(CalendarPlan, AlarmCategoriesAndNotesFillTheRecord) {
     const CalendarPlan plan = PlanCalendarImport(
         Calendar(Event("DTSTART:20260601T100000\r\nDTEND:20260601T113000\r\nSUMMARY:Review\r\n"
-                       "DESCRIPTION:Bring the figures\\nand coffee\r\nCATEGORIES:work,Golf\r\n"
+                       "DESCRIPTION:Bring the figures\\nand coffee\r\nLOCATION:Room 4\r\n"
+                       "CATEGORIES:work,Golf\r\n"
                        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n")),
         Options());
     ASSERT_EQ(plan.appts.size(), 1);
@@ -194,7 +215,7 @@ TEST(CalendarPlan, AlarmCategoriesAndNotesFillTheRecord) {
     EXPECT_EQ(r.Lead_Time, "00:15");
     EXPECT_EQ(r.Alarm_Time, ApptAlarmKey(r));
     EXPECT_EQ(r.Alarm_Time, DateTimeKey(QDate(2026, 6, 1), QTime(9, 45)));
-    EXPECT_EQ(r.Notes, "Bring the figures\nand coffee");
+    EXPECT_EQ(r.Notes, "Bring the figures\nand coffee\nLocation: Room 4");
     EXPECT_EQ(r.Categories, "001000000000000000");
     EXPECT_TRUE(plan.warnings.join(" ").contains("\"Golf\" is not in your category list"));
 }
@@ -242,6 +263,9 @@ class CalendarInterchange : public test::CalendarSetTest {
         notes.Description = kDayNotesDescription;
         notes.Notes = "Stand 4B";
         notes.Color.clear();
+        // As the day panes write them: no times, and a mask without categories.
+        notes.Start_Time = notes.End_Time = QString();
+        notes.Categories = "000000000000000000";
         WriteAppt(notes);
         for (const char* priority : {"A", "P", "T", "X", "Q"}) {
             TodoRecord t;
@@ -326,6 +350,9 @@ TEST_F(CalendarInterchange, RoundTripKeepsEveryRecordAndASecondImportAddsNothing
     for (qsizetype i = 0; i < appts.size(); ++i) {
         ApptRecord expected = appts[i];
         if (expected.End_Time == "01:00 AM") expected.End_Time = "11:59 PM";  // one day only
+        // Day notes carry no alarm, and a mask without categories reads back empty.
+        if (expected.Type == ApptType::DayNotes) expected.Alarm_Time.clear();
+        if (!expected.Categories.contains('1')) expected.Categories.clear();
         EXPECT_EQ(appts2[i], expected) << appts[i].Description.toStdString();
     }
     EXPECT_EQ(todos2, todos);

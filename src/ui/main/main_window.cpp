@@ -34,6 +34,7 @@
 #include "store/records.h"
 #include "store/tools.h"
 #include "ui/dialogs/help_key.h"
+#include "ui/interchange/interchange_import_window.h"
 #include "ui/main/about_dialog.h"
 #include "ui/main/appointment_pane.h"
 #include "ui/main/day_panes.h"
@@ -238,6 +239,21 @@ void MainWindow::BuildPanes() {
             [this](const QStringList& names) { print_->Print(8, names); });
 }
 
+InterchangeContext MainWindow::Interchange() {
+    return InterchangeContext{state_.files, state_.timeStyle, state_.phoneFilter.mask,
+                              state_.phoneFilter, [this] {
+                                  dayPanes_->ShowMonth();
+                                  dayPanes_->FillAppointmentList();
+                                  dayPanes_->FillToDoList();
+                                  phonePane_->FillPhoneList();
+                              }};
+}
+
+void MainWindow::ImportInterchangeFile(const QString& path) {
+    InterchangeContext context = Interchange();
+    ShowInterchangeImport(context, path, this);
+}
+
 void MainWindow::BuildMenus() {
     auto add = [this](QMenu* menu, const QString& name, const QString& caption,
                       const QKeySequence& shortcut = QKeySequence()) {
@@ -265,6 +281,20 @@ void MainWindow::BuildMenus() {
         ImportContext context{state_.files, state_.phoneFilter.mask,
                               [this] { phonePane_->FillPhoneList(); }};
         ShowImport(context, this);
+    });
+    connect(add(file, "mnuImportInterchange", "Import iCalendar/vCard\u2026"), &QAction::triggered,
+            this, [this] {
+                InterchangeContext context = Interchange();
+                ImportInterchangeCommand(context, this);
+            });
+    connect(add(file, "mnuExportCalendar", "Export iCalendar\u2026"), &QAction::triggered, this,
+            [this] {
+                InterchangeContext context = Interchange();
+                ExportCalendarCommand(context, this);
+            });
+    connect(add(file, "mnuExportCards", "Export vCard\u2026"), &QAction::triggered, this, [this] {
+        InterchangeContext context = Interchange();
+        ExportCardsCommand(context, this);
     });
     QAction* preferences = add(file, "mnuPreferences", "Preferences Setup", QKeySequence("Ctrl+P"));
     connect(preferences, &QAction::triggered, this, &MainWindow::ShowPreferences);

@@ -48,6 +48,8 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
 
     // Closes the data files of the set; `showErrors` reports failed closes.
     void CloseDataFiles(bool showErrors);
+    // Opens the import window on an iCalendar or vCard file (`oravel --import FILE`).
+    void ImportInterchangeFile(const QString& path);
 
     // CalendarSetSwitch
     void SwitchToSet(const QString& directory) override;
@@ -71,6 +73,7 @@ class MainWindow : public QMainWindow, public CalendarSetSwitch {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct InterchangeContext Interchange();
     friend class VantorixBackupLink;
     friend class VantorixSearchLink;
     // The search window in the mode of `code` ("Appt", "Todo", "Phone").

@@ -1,0 +1,281 @@
+#include "ui/interchange/interchange_import_window.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include "platform/fs/atomic_file.h"
+#include "platform/text/datetext.h"
+#include "ui/dialogs/file_chooser.h"
+
+namespace oravel {
+
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+QString ChooseName(InterchangeContext& context, const QString& title, QWidget* parent) {
+    const FileDialogResult chosen =
+        ChooseFile(context.files.host, context.files.engine, title, FileType::AllFiles,
+                   context.files.place.dataDir, parent);
+    return chosen.fileName;
+}
+
+void WriteExport(InterchangeContext& context, const QString& path, int code, const QByteArray& text,
+                 int count) {
+    Host& host = context.files.host;
+    if (code != isam::code::Ok) {
+        ShowDbError(host, code);
+        return;
+    }
+    if (!WriteFileAtomically(path, text)) {
+        host.Message(QStringLiteral("%1 cannot be written.").arg(path), MsgStyle::Critical);
+        return;
+    }
+    host.Message(QStringLiteral("%1 items written to %2.").arg(count).arg(path),
+                 MsgStyle::Information);
+}
+
+}  // namespace
+
+void ShowInterchangeImport(InterchangeContext& context, const QString& path, QWidget* parent) {
+    Host& host = context.files.host;
+    QByteArray content;
+    QString error;
+    if (!ReadInterchangeFile(path, content, error)) {
+        host.Message(error, MsgStyle::Critical);
+        return;
+    }
+    const InterchangeKind kind = KindOfFile(path, content);
+    if (kind == InterchangeKind::Unknown) {
+        host.Message(QStringLiteral("%1 is neither an iCalendar nor a vCard file.").arg(path),
+                     MsgStyle::Critical);
+        return;
+    }
+    if (isam::IsReadOnlyMode(context.files.dbMode)) {
+        host.Message(QString::fromLatin1(kInterchangeReadOnlyText));
+        return;
+    }
+    InterchangeImportWindow window(context, path, std::move(content), kind, parent);
+    if (!window.Importable()) {
+        host.Message(window.findChild<QLabel*>("PlanText")->text(), MsgStyle::Critical);
+        return;
+    }
+    host.ShowModal(window, [&window] { return window.exec(); });
+}
+
+void ImportInterchangeCommand(InterchangeContext& context, QWidget* parent) {
+    const QString path = ChooseName(context, QStringLiteral("Import iCalendar/vCard"), parent);
+    if (!path.isEmpty()) ShowInterchangeImport(context, path, parent);
+}
+
+void ExportCalendarCommand(InterchangeContext& context, QWidget* parent) {
+    QString path = ChooseName(context, QStringLiteral("Export iCalendar"), parent);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ics");
+    Host& host = context.files.host;
+    CalendarExportOptions options = CalendarExportOptionsOf(context.files);
+    for (;;) {
+        const std::optional<QString> range = host.Input(
+            QStringLiteral("Which days? Leave this empty for all, or give the first and the last "
+                           "day, for example 1/1/2026 to 12/31/2026."),
+            QStringLiteral("Export iCalendar"));
+        if (!range) return;
+        if (range->trimmed().isEmpty()) break;
+        const QStringList parts = range->split(QStringLiteral(" to "));
+        const auto from = ParseDateTime(parts.value(0));
+        const auto through = ParseDateTime(parts.value(1));
+        if (parts.size() == 2 && from && from->date && through && through->date &&
+            *from->date <= *through->date) {
+            options.from = *from->date;
+            options.through = *through->date;
+            break;
+        }
+        host.Message(QStringLiteral("Give two days with \"to\" between them, the earlier first."));
+    }
+    BusyPointer busy(host);
+    const CalendarExport out = ExportCalendar(context.files, options);
+    WriteExport(context, path, out.code, out.text, out.events + out.todos + out.journals);
+}
+
+void ExportCardsCommand(InterchangeContext& context, QWidget* parent) {
+    QString path = ChooseName(context, QStringLiteral("Export vCard"), parent);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".vcf");
+    BusyPointer busy(context.files.host);
+    const PhoneExport out = ExportPhoneBook(
+        context.files, context.files.phone,
+        PhoneCardOptionsOf(context.files, context.files.place.shownBook), context.phoneFilter);
+    WriteExport(context, path, out.code, out.text, out.cards);
+}
+
+InterchangeImportWindow::InterchangeImportWindow(InterchangeContext& context, const QString& path,
+                                                 QByteArray content, InterchangeKind kind,
+                                                 QWidget* parent)
+    : QDialog(parent), context_(context), path_(path), content_(std::move(content)), kind_(kind) {
+    setObjectName("InterchangeImport");
+    setWindowTitle(tr("Import iCalendar/vCard"));
+
+    auto* fileName = new QLabel(path, this);
+    fileName->setObjectName("FileName");
+    fileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    planText_ = new QLabel(this);
+    planText_->setObjectName("PlanText");
+    planText_->setWordWrap(true);
+    previewModel_ = new QStringListModel(this);
+    preview_ = new QListView(this);
+    preview_->setObjectName("PreviewList");
+    preview_->setModel(previewModel_);
+    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_->setUniformItemSizes(true);
+    warnings_ = new QPlainTextEdit(this);
+    warnings_->setObjectName("WarningText");
+    warnings_->setReadOnly(true);
+    warnings_->setMaximumHeight(90);
+
+    auto* options = new QHBoxLayout;
+    if (kind_ == InterchangeKind::Calendar) {
+        horizon_ = new QDateEdit(this);
+        horizon_->setObjectName("HorizonDate");
+        horizon_->setCalendarPopup(true);
+        horizon_->setDisplayFormat(QStringLiteral("MMMM dd, yyyy"));
+        horizon_->setDate(context_.files.host.Now().date().addYears(kDefaultHorizonYears));
+        options->addWidget(new QLabel(tr("Store repeating items through"), this));
+        options->addWidget(horizon_);
+        connect(horizon_, &QDateEdit::dateChanged, this, &InterchangeImportWindow::Plan);
+    } else {
+        replace_ = new QCheckBox(tr("Replace listings of the same name that differ"), this);
+        replace_->setObjectName("ReplaceCheck");
+        options->addWidget(replace_);
+    }
+    options->addStretch();
+
+    importButton_ = new QPushButton(tr("&Import"), this);
+    importButton_->setObjectName("ImportButton");
+    closeButton_ = new QPushButton(tr("&Close"), this);
+    closeButton_->setObjectName("CloseButton");
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("ProgressBar1");
+    progress_->setRange(0, kProgressSteps);
+    progress_->hide();
+    cancelButton_ = new QPushButton(tr("Cancel"), this);
+    cancelButton_->setObjectName("CancelButton");
+    cancelButton_->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(progress_, 1);
+    buttons->addWidget(cancelButton_);
+    buttons->addStretch();
+    buttons->addWidget(importButton_);
+    buttons->addWidget(closeButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fileName);
+    layout->addWidget(planText_);
+    layout->addLayout(options);
+    layout->addWidget(new QLabel(tr("Will be added:"), this));
+    layout->addWidget(preview_, 1);
+    layout->addWidget(warnings_);
+    layout->addLayout(buttons);
+    resize(640, 480);
+
+    connect(importButton_, &QPushButton::clicked, this, &InterchangeImportWindow::RunImport);
+    connect(closeButton_, &QPushButton::clicked, this, &InterchangeImportWindow::reject);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
+    Plan();
+}
+
+bool InterchangeImportWindow::Importable() const {
+    return kind_ == InterchangeKind::Calendar ? calendar_.refusal.isEmpty()
+                                              : cards_.refusal.isEmpty();
+}
+
+void InterchangeImportWindow::Plan() {
+    BusyPointer busy(context_.files.host);
+    QStringList lines, warnings;
+    if (kind_ == InterchangeKind::Calendar) {
+        CalendarImportOptions options = CalendarImportOptionsOf(context_.files, context_.timeStyle);
+        options.horizon = horizon_->date();
+        // Reading a large file lets events run; Cancel stops it.
+        SetBusy(true);
+        calendar_ = PlanCalendarImport(content_, options, [this] {
+            context_.files.host.ProcessEvents();
+            return !cancel_;
+        });
+        SetBusy(false);
+        planText_->setText(CalendarPlanText(calendar_));
+        lines = CalendarPreviewLines(calendar_);
+        warnings = calendar_.warnings;
+        for (const InterchangeSkip& s : calendar_.skipped)
+            warnings.push_back(s.item + ": " + s.reason);
+    } else {
+        cards_ = PlanVCardImport(content_,
+                                 PhoneCardOptionsOf(context_.files, context_.files.place.shownBook,
+                                                    context_.phoneCategories));
+        planText_->setText(PhonePlanText(cards_));
+        lines = PhonePreviewLines(cards_);
+        warnings = cards_.warnings;
+        for (const InterchangeSkip& s : cards_.skipped)
+            warnings.push_back(s.item + ": " + s.reason);
+    }
+    previewModel_->setStringList(lines);
+    warnings_->setPlainText(warnings.join(u'\n'));
+    warnings_->setVisible(!warnings.isEmpty());
+    importButton_->setEnabled(Importable() && !lines.isEmpty());
+}
+
+void InterchangeImportWindow::RunImport() {
+    if (importing_ || !Importable()) return;
+    InterchangeProgress progress;
+    progress.progress = [this](qint64 done, qint64 total) {
+        progress_->setValue(total > 0 ? int(done * kProgressSteps / total) : kProgressSteps);
+    };
+    progress.cancelRequested = [this] { return cancel_; };
+    SetBusy(true);
+    const InterchangeOutcome outcome =
+        kind_ == InterchangeKind::Calendar
+            ? ImportCalendarPlan(context_.files, calendar_, progress)
+            : ImportPhonePlan(context_.files, context_.files.phone, cards_,
+                              replace_->isChecked() ? ListedName::Replace : ListedName::Skip,
+                              progress);
+    SetBusy(false);
+    context_.files.host.Message(InterchangeSummaryText(outcome),
+                                outcome.Done() ? MsgStyle::Information : MsgStyle::Exclamation);
+    if (outcome.cancelled) return;
+    if (outcome.Done() && context_.refill) context_.refill();
+    accept();
+}
+
+void InterchangeImportWindow::SetBusy(bool busy) {
+    importing_ = busy;
+    cancel_ = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{importButton_, closeButton_, preview_})
+        w->setEnabled(!busy);
+    if (horizon_) horizon_->setEnabled(!busy);
+    if (replace_) replace_->setEnabled(!busy);
+    progress_->setValue(0);
+    progress_->setVisible(busy);
+    cancelButton_->setVisible(busy);
+    if (busy)
+        busyPointer_.emplace(context_.files.host);
+    else
+        busyPointer_.reset();
+}
+
+void InterchangeImportWindow::reject() {
+    if (importing_) {
+        cancel_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+}  // namespace oravel
