@@ -36,6 +36,7 @@ const std::vector<std::pair<QString, HelpPage>>& HelpPages() {
         {"WordPro", {"mail-merge.html", ""}},
         {"Event", {"office.html", "messages"}},
         {"TimeBar", {"office.html", "time-bar"}},
+        {"InterchangeImport", {"interchange.html", "import"}},
     };
     return pages;
 }
