@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QLocale>
 
+// Leaks of libraries the tests do not own, kept out of the sanitizer build's report: libcups
+// caches each printer's driver description for the life of the process when Qt's CUPS support
+// asks for it. Only LeakSanitizer calls this.
+extern "C" const char* __lsan_default_suppressions() { return "leak:_ppdCacheCreateWithPPD\n"; }
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

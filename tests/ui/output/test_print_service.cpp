@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTabWidget>
 
 #include "output/pdf_pages.h"
 #include "store/main_state.h"
@@ -39,9 +41,14 @@ class PrintServiceTest : public test::CalendarSetTest {
         };
     }
 
-    // The print dialog's answer: print to the default printer.
+    // The print dialog's answer: print to the test's queue, chosen on the printer tab.
     void PrintTheBook() {
         host.QueueDialog([](QObject& d) {
+            test::Find<QTabWidget>(d, "tabs")->setCurrentIndex(2);
+            auto* list = test::Find<QListWidget>(d, "PrinterList");
+            const QList<QListWidgetItem*> rows = list->findItems(kQueue, Qt::MatchStartsWith);
+            EXPECT_EQ(rows.size(), 1);
+            if (!rows.isEmpty()) list->setCurrentItem(rows.first());
             test::Click(d, "PrintButton");
             return 1;
         });
@@ -108,7 +115,9 @@ TEST_F(PrintServiceTest, AJobTheServiceWillNotTakeIsSaidAndNothingPrints) {
         // After the dialog found the printer, before the pages go out.
         beforePaint = [&] { ASSERT_EQ(c.make(), QString()); };
         PrintTheBook();
-        ASSERT_EQ(host.MessageTexts().size(), 1);
+        ASSERT_EQ(host.MessageTexts().size(), 1)
+            << host.MessageTexts().join('|').toStdString()
+            << " shown: " << host.ShownDialogs().join('|').toStdString();
         EXPECT_TRUE(host.MessageTexts()[0].startsWith(
             QStringLiteral("The printer \"%1\" did not take the job: %2").arg(kQueue, c.says)))
             << host.MessageTexts()[0].toStdString();
