@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -19,8 +18,6 @@
 namespace oravel {
 
 namespace {
-
-constexpr int kProgressSteps = 1000;
 
 QString ChooseName(InterchangeContext& context, const QString& title, QWidget* parent) {
     const FileDialogResult chosen =
@@ -158,24 +155,7 @@ InterchangeImportWindow::InterchangeImportWindow(InterchangeContext& context, co
     }
     options->addStretch();
 
-    importButton_ = new QPushButton(tr("&Import"), this);
-    importButton_->setObjectName("ImportButton");
-    closeButton_ = new QPushButton(tr("&Close"), this);
-    closeButton_->setObjectName("CloseButton");
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName("ProgressBar1");
-    progress_->setRange(0, kProgressSteps);
-    progress_->hide();
-    cancelButton_ = new QPushButton(tr("Cancel"), this);
-    cancelButton_->setObjectName("CancelButton");
-    cancelButton_->hide();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(progress_, 1);
-    buttons->addWidget(cancelButton_);
-    buttons->addStretch();
-    buttons->addWidget(importButton_);
-    buttons->addWidget(closeButton_);
+    controls_.emplace(context_.files.host, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fileName);
@@ -184,12 +164,11 @@ InterchangeImportWindow::InterchangeImportWindow(InterchangeContext& context, co
     layout->addWidget(new QLabel(tr("Will be added:"), this));
     layout->addWidget(preview_, 1);
     layout->addWidget(warnings_);
-    layout->addLayout(buttons);
+    layout->addLayout(controls_->Row());
     resize(640, 480);
 
-    connect(importButton_, &QPushButton::clicked, this, &InterchangeImportWindow::RunImport);
-    connect(closeButton_, &QPushButton::clicked, this, &InterchangeImportWindow::reject);
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
+    connect(controls_->ImportButton(), &QPushButton::clicked, this,
+            &InterchangeImportWindow::RunImport);
     Plan();
 }
 
@@ -208,7 +187,7 @@ void InterchangeImportWindow::Plan() {
         SetBusy(true);
         calendar_ = PlanCalendarImport(content_, options, [this] {
             context_.files.host.ProcessEvents();
-            return !cancel_;
+            return !controls_->CancelRequested();
         });
         SetBusy(false);
         planText_->setText(CalendarPlanText(calendar_));
@@ -229,16 +208,14 @@ void InterchangeImportWindow::Plan() {
     previewModel_->setStringList(lines);
     warnings_->setPlainText(warnings.join(u'\n'));
     warnings_->setVisible(!warnings.isEmpty());
-    importButton_->setEnabled(Importable() && !lines.isEmpty());
+    controls_->ImportButton()->setEnabled(Importable() && !lines.isEmpty());
 }
 
 void InterchangeImportWindow::RunImport() {
-    if (importing_ || !Importable()) return;
+    if (controls_->Busy() || !Importable()) return;
     InterchangeProgress progress;
-    progress.progress = [this](qint64 done, qint64 total) {
-        progress_->setValue(total > 0 ? int(done * kProgressSteps / total) : kProgressSteps);
-    };
-    progress.cancelRequested = [this] { return cancel_; };
+    progress.progress = [this](qint64 done, qint64 total) { controls_->ShowProgress(done, total); };
+    progress.cancelRequested = [this] { return controls_->CancelRequested(); };
     SetBusy(true);
     const InterchangeOutcome outcome =
         kind_ == InterchangeKind::Calendar
@@ -255,27 +232,11 @@ void InterchangeImportWindow::RunImport() {
 }
 
 void InterchangeImportWindow::SetBusy(bool busy) {
-    importing_ = busy;
-    cancel_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{importButton_, closeButton_, preview_})
-        w->setEnabled(!busy);
-    if (horizon_) horizon_->setEnabled(!busy);
-    if (replace_) replace_->setEnabled(!busy);
-    progress_->setValue(0);
-    progress_->setVisible(busy);
-    cancelButton_->setVisible(busy);
-    if (busy)
-        busyPointer_.emplace(context_.files.host);
-    else
-        busyPointer_.reset();
+    controls_->SetBusy(busy, {preview_, horizon_, replace_});
 }
 
 void InterchangeImportWindow::reject() {
-    if (importing_) {
-        cancel_ = true;
-        return;
-    }
-    QDialog::reject();
+    if (!controls_->StopOnClose()) QDialog::reject();
 }
 
 }  // namespace oravel

@@ -25,14 +25,13 @@
 #include "interchange/interchange_files.h"
 #include "platform/host/host.h"
 #include "store/access.h"
+#include "ui/dialogs/import_controls.h"
 
 class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QListView;
 class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 class QStringListModel;
 
 namespace oravel {
@@ -80,9 +79,6 @@ class InterchangeImportWindow : public QDialog {
     InterchangeKind kind_;
     CalendarPlan calendar_;
     PhonePlan cards_;
-    bool importing_ = false;
-    bool cancel_ = false;
-    std::optional<BusyPointer> busyPointer_;
 
     QLabel* planText_ = nullptr;
     QListView* preview_ = nullptr;
@@ -90,10 +86,8 @@ class InterchangeImportWindow : public QDialog {
     QPlainTextEdit* warnings_ = nullptr;
     QDateEdit* horizon_ = nullptr;
     QCheckBox* replace_ = nullptr;
-    QPushButton* importButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
+    // Made where the window's controls are, so the focus order stays theirs.
+    std::optional<ImportControls> controls_;
 };
 
 }  // namespace oravel

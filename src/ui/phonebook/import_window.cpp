@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
@@ -17,10 +16,6 @@
 #include "ui/dialogs/file_chooser.h"
 
 namespace oravel {
-
-namespace {
-constexpr int kProgressSteps = 1000;
-}  // namespace
 
 void ShowImport(ImportContext& context, QWidget* parent) {
     ImportWindow dialog(context, parent);
@@ -61,18 +56,7 @@ ImportWindow::ImportWindow(ImportContext& context, QWidget* parent)
     targets_->setObjectName("list2");
     targets_->setModel(targetModel_);
     targets_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    importButton_ = new QPushButton(tr("&Import"), this);
-    importButton_->setObjectName("ImportButton");
-    closeButton_ = new QPushButton(tr("&Close"), this);
-    closeButton_->setObjectName("CloseButton");
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName("ProgressBar1");
-    progress_->setRange(0, kProgressSteps);
-    progress_->hide();
-    cancelButton_ = new QPushButton(tr("Cancel"), this);
-    cancelButton_->setObjectName("CancelButton");
-    cancelButton_->hide();
+    controls_.emplace(context_.files.host, this);
 
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel(tr("ASCII File Field Structure"), this), 0, 0);
@@ -84,19 +68,12 @@ ImportWindow::ImportWindow(ImportContext& context, QWidget* parent)
     top->addWidget(fileButton_);
     top->addWidget(fileName_, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(progress_, 1);
-    buttons->addWidget(cancelButton_);
-    buttons->addStretch();
-    buttons->addWidget(importButton_);
-    buttons->addWidget(closeButton_);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(formatBox);
     layout->addWidget(header_);
     layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(controls_->Row());
     resize(560, 420);
 
     connect(fileButton_, &QPushButton::clicked, this, &ImportWindow::AskForFile);
@@ -106,9 +83,7 @@ ImportWindow::ImportWindow(ImportContext& context, QWidget* parent)
             &ImportWindow::ColumnSelected);
     connect(targets_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ImportWindow::TargetSelected);
-    connect(importButton_, &QPushButton::clicked, this, &ImportWindow::RunImport);
-    connect(closeButton_, &QPushButton::clicked, this, &ImportWindow::reject);
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
+    connect(controls_->ImportButton(), &QPushButton::clicked, this, &ImportWindow::RunImport);
 }
 
 void ImportWindow::AskForFile() {
@@ -170,7 +145,7 @@ void ImportWindow::TargetSelected() {
 }
 
 void ImportWindow::RunImport() {
-    if (path_.isEmpty() || importing_) return;
+    if (path_.isEmpty() || controls_->Busy()) return;
     CalendarFiles& files = context_.files;
     if (!map_.CanName()) {
         files.host.Message(tr(kImportNeedsNameText));
@@ -186,10 +161,8 @@ void ImportWindow::RunImport() {
     options.map = map_;
     options.categories = context_.categories;
     options.firstLineNames = header_->isChecked();
-    options.progress = [this](qint64 done, qint64 total) {
-        progress_->setValue(total > 0 ? int(done * kProgressSteps / total) : kProgressSteps);
-    };
-    options.cancelRequested = [this] { return cancel_; };
+    options.progress = [this](qint64 done, qint64 total) { controls_->ShowProgress(done, total); };
+    options.cancelRequested = [this] { return controls_->CancelRequested(); };
 
     // Before anything is written: what becomes of the lines whose name is already listed.
     SetBusy(true);
@@ -219,19 +192,7 @@ void ImportWindow::RunImport() {
 }
 
 void ImportWindow::SetBusy(bool busy) {
-    importing_ = busy;
-    cancel_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{fileButton_, comma_, tab_, header_, columns_,
-                                                      targets_, importButton_, closeButton_}) {
-        w->setEnabled(!busy);
-    }
-    progress_->setValue(0);
-    progress_->setVisible(busy);
-    cancelButton_->setVisible(busy);
-    if (busy)
-        busyPointer_.emplace(context_.files.host);
-    else
-        busyPointer_.reset();
+    controls_->SetBusy(busy, {fileButton_, comma_, tab_, header_, columns_, targets_});
 }
 
 std::optional<ExistingNames> ImportWindow::AskAboutExisting(int lines) {
@@ -266,16 +227,11 @@ std::optional<ExistingNames> ImportWindow::AskAboutExisting(int lines) {
 
 void ImportWindow::reject() {
     // Escape or the window's close box while importing stop the import, not the window.
-    if (importing_) {
-        cancel_ = true;
-        return;
-    }
-    QDialog::reject();
+    if (!controls_->StopOnClose()) QDialog::reject();
 }
 
 void ImportWindow::closeEvent(QCloseEvent* event) {
-    if (importing_) {
-        cancel_ = true;
+    if (controls_->StopOnClose()) {
         event->ignore();
         return;
     }

@@ -24,11 +24,11 @@
 
 #include "phonebook/import_logic.h"
 #include "store/access.h"
+#include "ui/dialogs/import_controls.h"
 
 class QCheckBox;
 class QLabel;
 class QListView;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStringListModel;
@@ -71,7 +71,7 @@ class ImportWindow : public QDialog {
     // The file chosen, empty before one is.
     QString FilePath() const { return path_; }
     const ColumnMap& Map() const { return map_; }
-    bool Importing() const { return importing_; }
+    bool Importing() const { return controls_->Busy(); }
 
     // Takes `path` as the chosen file, as the file dialog does.
     void ChooseFile(const QString& path);
@@ -98,9 +98,6 @@ class ImportWindow : public QDialog {
     QString path_;
     ColumnMap map_;
     bool showingTarget_ = false;
-    bool importing_ = false;
-    std::optional<BusyPointer> busyPointer_;  // while importing
-    bool cancel_ = false;
 
     QPushButton* fileButton_ = nullptr;
     QLabel* fileName_ = nullptr;
@@ -111,10 +108,8 @@ class ImportWindow : public QDialog {
     QListView* targets_ = nullptr;
     QStringListModel* columnModel_ = nullptr;
     QStringListModel* targetModel_ = nullptr;
-    QPushButton* importButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
+    // Made where the window's controls are, so the focus order stays theirs.
+    std::optional<ImportControls> controls_;
 };
 
 }  // namespace oravel
