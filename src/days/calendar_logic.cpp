@@ -30,9 +30,7 @@ bool SameDateText(const QString& stored, const QDate& day) {
 int Seek(CalendarFiles& files, const QString& fromKey, int fill, QString& key,
          isam::Fields& fields) {
     QString indexKey;
-    int result = GetRecord(files, files.appt, 0, op::Exact | fill, fromKey, indexKey, key, fields);
-    if (result == code::NoRecord)
-        result = GetRecord(files, files.appt, 0, op::Next | fill, {}, indexKey, key, fields);
+    int result = GetAtOrAfter(files, files.appt, 0, fill, fromKey, indexKey, key, fields);
     return result;
 }
 

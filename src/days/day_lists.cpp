@@ -75,10 +75,7 @@ int ReadDayListing(CalendarFiles& files, const QDate& selected, const CategoryFi
 
     QString indexKey, key;
     isam::Fields fields;
-    int result =
-        GetRecord(files, files.appt, 0, op::Exact, DayKey(firstDay), indexKey, key, fields);
-    if (result == code::NoRecord)
-        result = GetRecord(files, files.appt, 0, op::Next, {}, indexKey, key, fields);
+    int result = GetAtOrAfter(files, files.appt, 0, 0, DayKey(firstDay), indexKey, key, fields);
     int lastMarkedDay = -1;
     while (result == code::Ok && key.compare(endKey) < 0) {
         ApptRecord r;
@@ -150,11 +147,8 @@ int ReadToDoListing(CalendarFiles& files, const QDate& selected, const QDateTime
 
     QString indexKey, key;
     isam::Fields fields;
-    int result = GetRecord(files, files.todo, kTodoDateIndex, op::Exact | fill, IndexKey(firstDay),
-                           indexKey, key, fields);
-    if (result == code::NoRecord)
-        result = GetRecord(files, files.todo, kTodoDateIndex, op::Next | fill, {}, indexKey, key,
-                           fields);
+    int result = GetAtOrAfter(files, files.todo, kTodoDateIndex, fill, IndexKey(firstDay), indexKey,
+                              key, fields);
     while (result == code::Ok && indexKey.compare(endKey, Qt::CaseInsensitive) < 0) {
         const QString priority = key.left(1).toUpper();
         const bool notes = indexKey.endsWith(u'n', Qt::CaseInsensitive);

@@ -170,10 +170,7 @@ int ReadDayRecords(CalendarFiles& files, int firstDay, int lastDay, const Catego
     const bool filtering = filter.Active();
     QString indexKey, key;
     isam::Fields fields;
-    int result =
-        GetRecord(files, files.appt, 0, op::Exact, DayKey(firstDay), indexKey, key, fields);
-    if (result == code::NoRecord)
-        result = GetRecord(files, files.appt, 0, op::Next, {}, indexKey, key, fields);
+    int result = GetAtOrAfter(files, files.appt, 0, 0, DayKey(firstDay), indexKey, key, fields);
     while (result == code::Ok && key.compare(endKey) < 0) {
         ApptRecord r;
         FromFields(fields, r);
@@ -194,10 +191,8 @@ int ReadToDos(CalendarFiles& files, int lastDay, const CategoryFilter& filter, i
     const bool filtering = filter.Active();
     QString indexKey, key;
     isam::Fields fields;
-    int result = GetRecord(files, files.todo, kTodoDateIndex, op::Exact, QStringLiteral("0"),
-                           indexKey, key, fields);
-    if (result == code::NoRecord)
-        result = GetRecord(files, files.todo, kTodoDateIndex, op::Next, {}, indexKey, key, fields);
+    int result = GetAtOrAfter(files, files.todo, kTodoDateIndex, 0, QStringLiteral("0"), indexKey,
+                              key, fields);
     while (result == code::Ok && indexKey.compare(endKey, Qt::CaseInsensitive) < 0) {
         TodoRecord r;
         FromFields(fields, r);
@@ -442,10 +437,7 @@ int ReadNamesInRange(CalendarFiles& files, const CategoryFilter& filter, QChar f
     to = to.toUpper();
     QString indexKey, key;
     isam::Fields fields;
-    int result =
-        GetRecord(files, files.phone, 0, op::Exact | fill, QString(from), indexKey, key, fields);
-    if (result == code::NoRecord)
-        result = GetRecord(files, files.phone, 0, op::Next | fill, {}, indexKey, key, fields);
+    int result = GetAtOrAfter(files, files.phone, 0, fill, QString(from), indexKey, key, fields);
     while (result == code::Ok) {
         const QChar letter = listing::FirstLetter(key);
         if (letter > to) break;

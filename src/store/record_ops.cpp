@@ -11,6 +11,16 @@ int GetRecord(CalendarFiles& files, isam::Handle handle, int index, int operatio
     });
 }
 
+int GetAtOrAfter(CalendarFiles& files, isam::Handle handle, int index, int flags,
+                 const QString& searchKey, QString& indexKey, QString& primaryKey,
+                 isam::Fields& record) {
+    const int result = GetRecord(files, handle, index, isam::op::Exact | flags, searchKey, indexKey,
+                                 primaryKey, record);
+    if (result != isam::code::NoRecord) return result;
+    return GetRecord(files, handle, index, isam::op::Next | flags, {}, indexKey, primaryKey,
+                     record);
+}
+
 int PutRecord(CalendarFiles& files, isam::Handle handle, const QString& key,
               const isam::Fields& record, int mode) {
     return RetryWhileBusy(files.host,

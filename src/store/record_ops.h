@@ -12,6 +12,11 @@ namespace oravel {
 [[nodiscard]] int GetRecord(CalendarFiles& files, isam::Handle handle, int index, int operation,
                             const QString& searchKey, QString& indexKey, QString& primaryKey,
                             isam::Fields& record);
+// The first record whose `index` key is `searchKey` or after it (an exact read, else the next);
+// `flags` are added to both reads (a fill option). The engine's code.
+[[nodiscard]] int GetAtOrAfter(CalendarFiles& files, isam::Handle handle, int index, int flags,
+                               const QString& searchKey, QString& indexKey, QString& primaryKey,
+                               isam::Fields& record);
 // VMXPut on `handle`, retried while busy; the engine's code.
 [[nodiscard]] int PutRecord(CalendarFiles& files, isam::Handle handle, const QString& key,
                             const isam::Fields& record, int mode);
