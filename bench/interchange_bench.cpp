@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
         std::printf("info: reading the %lld listings alone %.1f ms\n",
                     static_cast<long long>(records.size()), Millis(start));
         start = Clock::now();
-        QByteArray cards;
+        vcard::Writer cards;
         for (const PhoneRecord& r : records) AppendVCard(r, PhoneCardOptions{}, cards);
         std::printf("info: making their cards alone %.1f ms\n", Millis(start));
     }

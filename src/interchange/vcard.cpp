@@ -402,101 +402,139 @@ ReadResult Read(const QByteArray& bytes) {
     return Reader(data).Run();
 }
 
-QString Escape(const QString& text) {
-    // Most values need nothing: they are returned as they are, without a copy.
-    bool plain = true;
-    for (QChar c : text)
-        if (c == u'\\' || c == u',' || c == u';' || c == u'\r' || c == u'\n') {
-            plain = false;
-            break;
-        }
-    if (plain) return text;
-    QString out;
-    out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-            case u'\\':
-                out += u"\\\\";
-                break;
-            case u',':
-                out += u"\\,";
-                break;
-            case u';':
-                out += u"\\;";
-                break;
-            case u'\r':  // CRLF and a lone CR alike: a raw CR would end the line
-                if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-                out += u"\\n";
-                break;
-            case u'\n':
-                out += u"\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 void Writer::BeginCard() {
     out_ += "BEGIN:VCARD\r\nVERSION:";
-    out_ += version_.toLatin1();
+    out_ += version_;
     out_ += "\r\n";
 }
 
 void Writer::EndCard() { out_ += "END:VCARD\r\n"; }
 
-void Writer::Add(const QString& name, const QString& escapedValue,
-                 const QList<QPair<QString, QStringList>>& params) {
-    QByteArray line = name.toUtf8();
-    for (const auto& [pname, values] : params) {
-        line += ';';
-        line += pname.toUtf8();
-        line += '=';
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i) line += ',';
-            // A parameter value cannot hold a quote or a line break.
-            QString v = values[i];
-            v.remove(u'"');
-            v.replace(u'\r', u' ').replace(u'\n', u' ');
-            if (v.contains(u',') || v.contains(u';') || v.contains(u':'))
-                line += '"' + v.toUtf8() + '"';
-            else
-                line += v.toUtf8();
-        }
+void Writer::Start(QByteArrayView name) {
+    line_.resize(0);  // keeps its room
+    line_ += name;
+    valueStarted_ = false;
+}
+
+void Writer::Param(QByteArrayView name) {
+    line_ += ';';
+    line_ += name;
+    line_ += '=';
+    firstParamValue_ = true;
+}
+
+void Writer::ParamValue(QStringView value) {
+    if (!firstParamValue_) line_ += ',';
+    firstParamValue_ = false;
+    bool quote = false, clean = true;
+    for (QChar c : value) {
+        if (c == u',' || c == u';' || c == u':') quote = true;
+        if (c == u'"' || c == u'\r' || c == u'\n') clean = false;
     }
-    line += ':';
-    line += escapedValue.toUtf8();
-    WriteFolded(line);
+    if (quote) line_ += '"';
+    if (clean) {
+        Put(value, false);
+    } else {
+        QString v = value.toString();
+        v.remove(u'"');
+        v.replace(u'\r', u' ').replace(u'\n', u' ');
+        Put(v, false);
+    }
+    if (quote) line_ += '"';
 }
 
-void Writer::AddText(const QString& name, const QString& text,
-                     const QList<QPair<QString, QStringList>>& params) {
-    if (!text.isEmpty()) Add(name, Escape(text), params);
+void Writer::Value(QByteArrayView raw) {
+    line_ += ':';
+    line_ += raw;
 }
 
-void Writer::WriteFolded(const QByteArray& line) {
+void Writer::Text(QStringView text) {
+    line_ += ':';
+    Put(text, true);
+}
+
+void Writer::Separate(char between) {
+    line_ += valueStarted_ ? between : ':';
+    valueStarted_ = true;
+}
+
+void Writer::Part(QStringView text) {
+    Separate(';');
+    Put(text, true);
+}
+
+void Writer::Item(QStringView text) {
+    Separate(',');
+    Put(text, true);
+}
+
+void Writer::AddText(QByteArrayView name, QStringView text) {
+    if (text.isEmpty()) return;
+    Start(name);
+    Text(text);
+    End();
+}
+
+// Straight into the line's bytes: most text is ASCII and needs no escape, and a card has a
+// dozen values, so neither a string per value nor a conversion per value is affordable.
+void Writer::Put(QStringView text, bool escape) {
+    const qsizetype at = line_.size();
+    line_.resize(at + 3 * text.size());  // the most either form takes: 3 bytes a unit
+    char* out = line_.data() + at;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p;
+        if (c >= 0x80) {
+            const char16_t* run = p;
+            while (p < end && *p >= 0x80) ++p;
+            out = encoder_.appendToBuffer(out, QStringView(run, p - run));
+            continue;
+        }
+        ++p;
+        if (escape) {
+            switch (c) {
+                case u'\\':
+                case u',':
+                case u';':
+                    *out++ = '\\';
+                    break;
+                case u'\r':  // CRLF and a lone CR alike: a raw CR would end the line
+                    if (p < end && *p == u'\n') ++p;
+                    [[fallthrough]];
+                case u'\n':
+                    *out++ = '\\';
+                    *out++ = 'n';
+                    continue;
+                default:
+                    break;
+            }
+        }
+        *out++ = char(c);
+    }
+    line_.truncate(out - line_.constData());
+}
+
+void Writer::End() {
     constexpr qsizetype kLineOctets = 75;
-    if (line.size() <= kLineOctets) {
-        out_ += line;
+    if (line_.size() <= kLineOctets) {
+        out_ += line_;
         out_ += "\r\n";
         return;
     }
     qsizetype pos = 0;
     bool first = true;
-    while (pos < line.size()) {
+    while (pos < line_.size()) {
         const qsizetype room = first ? kLineOctets : kLineOctets - 1;
-        qsizetype end = std::min(line.size(), pos + room);
+        qsizetype end = std::min(line_.size(), pos + room);
         // Never between the bytes of one character.
-        while (end < line.size() && end > pos + 1 && (uchar(line[end]) & 0xC0) == 0x80) --end;
+        while (end < line_.size() && end > pos + 1 && (uchar(line_[end]) & 0xC0) == 0x80) --end;
         if (!first) out_ += ' ';
-        out_.append(line.constData() + pos, end - pos);
+        out_.append(line_.constData() + pos, end - pos);
         out_ += "\r\n";
         pos = end;
         first = false;
     }
-    if (line.isEmpty()) out_ += "\r\n";
 }
 
 }  // namespace oravel::vcard

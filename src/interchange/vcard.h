@@ -16,7 +16,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
+#include <QStringView>
 
 namespace oravel::vcard {
 
@@ -65,29 +67,45 @@ struct ReadResult {
 
 ReadResult Read(const QByteArray& bytes);
 
-// Escapes text for a value: backslash, newline, comma and semicolon.
-QString Escape(const QString& text);
-
+// Writes cards into one buffer. A property is built in place, without a string of its own:
+//     w.Start("TEL"); w.Param("TYPE"); w.ParamValue(u"work"); w.Text(number); w.End();
+// Values go out as UTF-8; Text, Part and Item escape them (backslash, newline, comma and
+// semicolon), Value takes them as they are.
 class Writer {
   public:
-    explicit Writer(QString version = QStringLiteral("3.0")) : version_(std::move(version)) {}
+    explicit Writer(QByteArray version = "3.0") : version_(std::move(version)) {}
     void BeginCard();
     void EndCard();
-    // Adds a property whose value is already escaped (or structured of escaped parts). Each
-    // parameter is written NAME=value1,value2; parameter values with ",", ";" or ":" are quoted.
-    void Add(const QString& name, const QString& escapedValue,
-             const QList<QPair<QString, QStringList>>& params = {});
-    // Adds a text property, escaping it; nothing for an empty text.
-    void AddText(const QString& name, const QString& text,
-                 const QList<QPair<QString, QStringList>>& params = {});
+
+    void Start(QByteArrayView name);
+    // ";NAME=", then its values, comma-separated. A parameter value cannot hold a quote or a
+    // line break (they become nothing and blanks); one with ",", ";" or ":" is quoted.
+    void Param(QByteArrayView name);
+    void ParamValue(QStringView value);
+    void Value(QByteArrayView raw);
+    void Text(QStringView text);
+    // The parts of a structured value (N, ADR), ";" between them, and the items of a list
+    // (CATEGORIES), "," between them; each escaped.
+    void Part(QStringView text);
+    void Item(QStringView text);
+    // Folds the line at 75 bytes, between whole characters, into the card.
+    void End();
+
+    // A whole text property; nothing for an empty text.
+    void AddText(QByteArrayView name, QStringView text);
+
     const QByteArray& Bytes() const { return out_; }
     QByteArray& Bytes() { return out_; }
-    const QString& Version() const { return version_; }
 
   private:
-    void WriteFolded(const QByteArray& line);
-    QString version_;
+    void Put(QStringView text, bool escape);
+    void Separate(char between);
+    QByteArray version_;
     QByteArray out_;
+    QByteArray line_;  // the property being built; its room is kept from line to line
+    QStringEncoder encoder_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    bool firstParamValue_ = true;
+    bool valueStarted_ = false;
 };
 
 }  // namespace oravel::vcard

@@ -14,7 +14,7 @@ namespace oravel {
 
 namespace {
 
-using Params = QList<QPair<QString, QStringList>>;
+const QString kEmpty;
 
 // The numbers of a listing: field, the types it goes with, its label field, its number for
 // Dial_Number.
@@ -36,32 +36,27 @@ const QList<Number>& Numbers() {
     return numbers;
 }
 
-QString PhoneUid(int book, const QString& name) {
+QByteArray PhoneUid(int book, const QString& name) {
     const QByteArray hash =
         QCryptographicHash::hash(isam::FoldKey(name), QCryptographicHash::Sha1).toHex().left(20);
-    return QStringLiteral("oravel-%1-%2")
-        .arg(book == kYellowPages ? QStringLiteral("Y") : QStringLiteral("W"),
-             QString::fromLatin1(hash));
+    return (book == kYellowPages ? "oravel-Y-" : "oravel-W-") + hash;
 }
 
-QString Structured(const QStringList& parts) {
-    QStringList escaped;
-    for (const QString& p : parts) escaped.push_back(vcard::Escape(p));
-    return escaped.join(u';');
-}
-
-// `always`: written even when empty, so that a secondary address is not read as the primary.
-void Address(vcard::Writer& w, const QStringList& fields, const QStringList& types,
-             bool always = false) {
-    for (const QString& f : fields)
-        if (!f.isEmpty() || always) {
-            // PO box; extended address; street; locality; region; code; country.
-            w.Add(QStringLiteral("ADR"),
-                  Structured({QString(), fields[1], fields[0], fields[2], fields[3], fields[4],
-                              fields[5]}),
-                  {{QStringLiteral("TYPE"), types}});
-            return;
-        }
+// One address as ADR: PO box; extended address; street; locality; region; code; country.
+// Nothing when it is empty, unless `always`: a secondary address must not be read as the
+// primary one.
+void Address(vcard::Writer& w, const QString* const (&fields)[6], QStringView type, bool pref,
+             bool always) {
+    bool empty = true;
+    for (const QString* f : fields) empty = empty && f->isEmpty();
+    if (empty && !always) return;
+    w.Start("ADR");
+    w.Param("TYPE");
+    w.ParamValue(type);
+    if (pref) w.ParamValue(u"pref");
+    w.Part({});
+    for (int i : {1, 0, 2, 3, 4, 5}) w.Part(*fields[i]);
+    w.End();
 }
 
 // A date in the forms BDAY takes: 1960-01-05, 19600105, 1960-01-05T00:00:00Z.
@@ -76,77 +71,103 @@ QDate BirthDate(const QString& value) {
 
 }  // namespace
 
-void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArray& out) {
-    vcard::Writer w;
-    w.Bytes().swap(out);
+void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, vcard::Writer& w) {
     w.BeginCard();
-    const QString name = r.Name_as_Listed.isEmpty() ? r.Company : r.Name_as_Listed;
-    w.Add(QStringLiteral("FN"), vcard::Escape(name));
-    w.Add(QStringLiteral("N"),
-          Structured({r.Last_Name, r.First_Name, QString(), QString(), QString()}));
-    w.AddText(QStringLiteral("ORG"), r.Company);
-    w.AddText(QStringLiteral("TITLE"), r.Title);
+    w.Start("FN");
+    w.Text(r.Name_as_Listed.isEmpty() ? r.Company : r.Name_as_Listed);
+    w.End();
+    w.Start("N");
+    for (const QString* part : {&r.Last_Name, &r.First_Name, &kEmpty, &kEmpty, &kEmpty})
+        w.Part(*part);
+    w.End();
+    w.AddText("ORG", r.Company);
+    w.AddText("TITLE", r.Title);
     const bool yellow = options.book == kYellowPages;
-    const QStringList secondary = {r.Secondary_Address1, r.Secondary_Address2, r.Secondary_City,
-                                   r.Secondary_State,    r.Secondary_Zip,      r.Secondary_Country};
-    Address(w,
-            {r.Primary_Address1, r.Primary_Address2, r.Primary_City, r.Primary_State, r.Primary_Zip,
-             r.Primary_Country},
-            {yellow ? QStringLiteral("work") : QStringLiteral("home"), QStringLiteral("pref")},
-            !secondary.join(QString()).isEmpty());
-    Address(w, secondary, {yellow ? QStringLiteral("home") : QStringLiteral("work")});
+    const QString* const secondary[6] = {&r.Secondary_Address1, &r.Secondary_Address2,
+                                         &r.Secondary_City,     &r.Secondary_State,
+                                         &r.Secondary_Zip,      &r.Secondary_Country};
+    bool hasSecondary = false;
+    for (const QString* f : secondary) hasSecondary = hasSecondary || !f->isEmpty();
+    const QString* const primary[6] = {&r.Primary_Address1, &r.Primary_Address2,
+                                       &r.Primary_City,     &r.Primary_State,
+                                       &r.Primary_Zip,      &r.Primary_Country};
+    Address(w, primary, yellow ? u"work" : u"home", true, hasSecondary);
+    Address(w, secondary, yellow ? u"home" : u"work", false, false);
     for (const Number& n : Numbers()) {
         const QString& number = r.*n.number;
         if (number.isEmpty()) continue;
-        QStringList types = n.types;
-        if (r.Dial_Number == n.dial) types.push_back(QStringLiteral("pref"));
-        Params params{{QStringLiteral("TYPE"), types}};
-        if (n.label && !(r.*n.label).isEmpty())
-            params.push_back({QStringLiteral("X-ORAVEL-LABEL"), {r.*n.label}});
-        w.Add(QStringLiteral("TEL"), vcard::Escape(number), params);
+        w.Start("TEL");
+        w.Param("TYPE");
+        for (const QString& type : n.types) w.ParamValue(type);
+        if (r.Dial_Number == n.dial) w.ParamValue(u"pref");
+        if (n.label && !(r.*n.label).isEmpty()) {
+            w.Param("X-ORAVEL-LABEL");
+            w.ParamValue(r.*n.label);
+        }
+        w.Text(number);
+        w.End();
     }
     if (!r.Birthdate.isEmpty()) {
         const auto parsed = ParseDateTime(r.Birthdate);
         if (parsed && parsed->date) {
-            w.Add(QStringLiteral("BDAY"), parsed->date->toString(QStringLiteral("yyyy-MM-dd")));
+            w.Start("BDAY");
+            w.Value(parsed->date->toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+            w.End();
             if (StoredDate(*parsed->date) != r.Birthdate)
-                w.AddText(QStringLiteral("X-ORAVEL-BIRTHDATE"), r.Birthdate);
+                w.AddText("X-ORAVEL-BIRTHDATE", r.Birthdate);
         } else {
-            w.AddText(QStringLiteral("X-ORAVEL-BIRTHDATE"), r.Birthdate);
+            w.AddText("X-ORAVEL-BIRTHDATE", r.Birthdate);
         }
     }
-    w.AddText(QStringLiteral("NOTE"), r.Notes);
-    QStringList categories;
-    for (const QString& c : ical::CategoryNames(r.Categories, options.categories))
-        categories.push_back(vcard::Escape(c));
-    if (!categories.isEmpty()) w.Add(QStringLiteral("CATEGORIES"), categories.join(u','));
-    w.AddText(QStringLiteral("X-ORAVEL-SALUTATION"), r.Salutation);
-    w.AddText(QStringLiteral("X-ORAVEL-SPOUSE"), r.Spouse);
-    const QString PhoneRecord::*customs[] = {&PhoneRecord::Custom1, &PhoneRecord::Custom2,
-                                             &PhoneRecord::Custom3, &PhoneRecord::Custom4,
-                                             &PhoneRecord::Custom5, &PhoneRecord::Custom6};
-    static const QString customNames[] = {
-        QStringLiteral("X-ORAVEL-CUSTOM1"), QStringLiteral("X-ORAVEL-CUSTOM2"),
-        QStringLiteral("X-ORAVEL-CUSTOM3"), QStringLiteral("X-ORAVEL-CUSTOM4"),
-        QStringLiteral("X-ORAVEL-CUSTOM5"), QStringLiteral("X-ORAVEL-CUSTOM6")};
-    for (int i = 0; i < 6; ++i) {
-        if ((r.*customs[i]).isEmpty()) continue;
-        const QString label =
-            i < options.customLabels.size() ? options.customLabels[i].trimmed() : QString();
-        w.AddText(customNames[i], r.*customs[i],
-                  label.isEmpty() ? Params{} : Params{{QStringLiteral("X-LABEL"), {label}}});
+    w.AddText("NOTE", r.Notes);
+    if (r.Categories.contains(u'1')) {
+        const QStringList names = ical::CategoryNames(r.Categories, options.categories);
+        if (!names.isEmpty()) {
+            w.Start("CATEGORIES");
+            for (const QString& c : names) w.Item(c);
+            w.End();
+        }
     }
-    w.Add(QStringLiteral("UID"), PhoneUid(options.book, r.Name_as_Listed));
+    w.AddText("X-ORAVEL-SALUTATION", r.Salutation);
+    w.AddText("X-ORAVEL-SPOUSE", r.Spouse);
+    const QString* const customs[] = {&r.Custom1, &r.Custom2, &r.Custom3,
+                                      &r.Custom4, &r.Custom5, &r.Custom6};
+    static const char* const customNames[] = {"X-ORAVEL-CUSTOM1", "X-ORAVEL-CUSTOM2",
+                                              "X-ORAVEL-CUSTOM3", "X-ORAVEL-CUSTOM4",
+                                              "X-ORAVEL-CUSTOM5", "X-ORAVEL-CUSTOM6"};
+    for (int i = 0; i < 6; ++i) {
+        if (customs[i]->isEmpty()) continue;
+        w.Start(customNames[i]);
+        const QStringView label = i < options.customLabels.size()
+                                      ? QStringView(options.customLabels[i]).trimmed()
+                                      : QStringView();
+        if (!label.isEmpty()) {
+            w.Param("X-LABEL");
+            w.ParamValue(label);
+        }
+        w.Text(*customs[i]);
+        w.End();
+    }
+    w.Start("UID");
+    w.Value(PhoneUid(options.book, r.Name_as_Listed));
+    w.End();
     w.EndCard();
+}
+
+void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArray& out) {
+    vcard::Writer w;
+    w.Bytes().swap(out);
+    AppendVCard(r, options, w);
     w.Bytes().swap(out);
 }
 
 PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
                             const PhoneCardOptions& options, const CategoryFilter& filter) {
     PhoneExport out;
+    vcard::Writer w;
     // Room for the whole text at once rather than growing it card by card.
     if (isam::FileInfo info; files.engine.VmxInfo(handle, info) == isam::code::Ok)
-        out.text.reserve(qsizetype(info.Record_Count) * 320);
+        w.Bytes().reserve(qsizetype(info.Record_Count) * 320);
     QString indexKey, key;
     isam::Fields fields;
     int result = files.engine.VmxBof(handle);
@@ -157,9 +178,10 @@ PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
         PhoneRecord r;
         FromFields(fields, r);
         if (filter.Active() && !filter.Passes(r.Categories)) continue;
-        AppendVCard(r, options, out.text);
+        AppendVCard(r, options, w);
         ++out.cards;
     }
+    out.text.swap(w.Bytes());
     if (result != isam::code::NoRecord) {
         out.code = result;
         out.text.clear();

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include "interchange/interchange_write.h"
+#include "interchange/vcard.h"
 #include "store/access.h"
 #include "store/categories.h"
 #include "store/records.h"
@@ -34,8 +35,9 @@ struct PhoneCardOptions {
     QString defaultCategories;  // given to an imported card without known categories
 };
 
-// The vCard 3.0 of one listing, appended to `out`.
+// The vCard 3.0 of one listing, appended to `out`; the writer's form serves whole files.
 void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArray& out);
+void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, vcard::Writer& w);
 
 struct PhoneExport {
     int code = 0;  // a failed read; the text is then empty and must not be written

@@ -139,7 +139,13 @@ QString AsText(double v) { return QString::number(v); }
 
 // Values read from disk may be of any type or missing; what does not convert reads as
 // empty or 0 rather than failing the whole record.
-void ReadValue(const QVariant& v, QString& out) { out = v.isValid() ? v.toString() : QString(); }
+void ReadValue(const QVariant& v, QString& out) {
+    // Text fields hold text: shared, not converted.
+    if (v.metaType().id() == QMetaType::QString)
+        out = *static_cast<const QString*>(v.constData());
+    else
+        out = v.isValid() ? v.toString() : QString();
+}
 void ReadValue(const QVariant& v, int& out) {
     bool ok = false;
     const int value = v.toInt(&ok);
@@ -170,7 +176,8 @@ template <class R, size_t N>
 bool FromFieldsOf(const isam::Fields& fields, R& r, const FieldDef<R> (&layout)[N]) {
     for (size_t i = 0; i < N; ++i) {
         const qsizetype at = static_cast<qsizetype>(i);
-        const QVariant value = at < fields.size() ? fields[at] : QVariant();
+        static const QVariant missing;
+        const QVariant& value = at < fields.size() ? fields[at] : missing;
         std::visit([&](auto member) { ReadValue(value, r.*member); }, layout[i].member);
     }
     return fields.size() == static_cast<qsizetype>(N);
