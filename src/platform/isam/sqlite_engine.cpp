@@ -1401,7 +1401,9 @@ class SqliteEngine : public Engine {
                 continuing
                     ? std::min(a.batch * 2, walked >= kLongWalk ? kMaxBatch : kShortWalkBatch)
                     : kFirstBatch;
-            RowBatch rows;
+            // The used batch's buffers take the next one; its keys were copied out above.
+            RowBatch rows = std::move(a.rows);
+            a.valid = false;
             const QByteArray& first = index > 0 ? c.ix : (c.state == Cursor::At ? c.ukey : c.ix);
             const int result = set.Fetch(index, kind, keysOnly, first, c.ukey, batch, rows);
             if (result != code::Ok) return result;

@@ -90,7 +90,8 @@ class RowBatch {
 
     void Clear(int expectedRows) {
         moreAfterKey = true;
-        data_.clear();
+        // Emptied, not freed: a walk refills the same buffers batch after batch.
+        data_.resize(0);
         starts_.clear();
         starts_.reserve(expectedRows + 1);
         starts_.push_back(0);
