@@ -38,8 +38,13 @@ icaltimetype DateValue(const QDate& d) {
 
 class Exporter {
   public:
-    Exporter(CalendarFiles& files, const CalendarExportOptions& options)
-        : files_(files), options_(options) {
+    Exporter(CalendarFiles& files, const CalendarExportOptions& options,
+             const InterchangeProgress& progress)
+        : files_(files), options_(options), progress_(progress) {
+        for (isam::Handle h : {files.appt, files.todo})
+            if (isam::FileInfo info;
+                h != isam::kNoHandle && files.engine.VmxInfo(h, info) == isam::code::Ok)
+                total_ += info.Record_Count;
         ical::Init();
         zone_ = ical::ZoneNamed(QString::fromUtf8(options.zone.id()));
         if (zone_ == icaltimezone_get_utc_timezone()) zone_ = nullptr;
@@ -65,8 +70,12 @@ class Exporter {
         if (options_.appointments && files_.appt != isam::kNoHandle) {
             if (const int c = Appointments(out); c != isam::code::Ok) return c;
         }
-        if (options_.todos && files_.todo != isam::kNoHandle) {
+        if (options_.todos && files_.todo != isam::kNoHandle && !cancelled_) {
             if (const int c = ToDos(out); c != isam::code::Ok) return c;
+        }
+        if (cancelled_) {
+            out.cancelled = true;
+            return isam::code::Ok;
         }
         char* text = icalcomponent_as_ical_string_r(cal_.get());
         out.text = QByteArray(text ? text : "");
@@ -75,6 +84,14 @@ class Exporter {
     }
 
   private:
+    // Counts a record read; true once Cancel has been asked for.
+    bool Cancelled() {
+        if (++read_ % std::max(1, progress_.eventInterval) == 0 &&
+            progress_.Cancelled(files_.host, read_, std::max(total_, read_)))
+            cancelled_ = true;
+        return cancelled_;
+    }
+
     bool InRange(const QDate& d) const {
         return d.isValid() && (!options_.from.isValid() || d >= options_.from) &&
                (!options_.through.isValid() || d <= options_.through);
@@ -137,6 +154,7 @@ class Exporter {
         }
         for (; result == isam::code::Ok; result = GetRecord(files_, files_.appt, 0, isam::op::Next,
                                                             {}, indexKey, key, fields)) {
+            if (Cancelled()) return isam::code::Ok;
             ApptRecord r;
             FromFields(fields, r);
             const auto date = ParseDateTime(r.Date);
@@ -216,6 +234,7 @@ class Exporter {
             result = GetRecord(files_, files_.todo, 0, isam::op::Next, {}, indexKey, key, fields);
         for (; result == isam::code::Ok; result = GetRecord(files_, files_.todo, 0, isam::op::Next,
                                                             {}, indexKey, key, fields)) {
+            if (Cancelled()) return isam::code::Ok;
             TodoRecord r;
             FromFields(fields, r);
             const auto date = ParseDateTime(r.Date);
@@ -236,6 +255,9 @@ class Exporter {
 
     CalendarFiles& files_;
     const CalendarExportOptions& options_;
+    const InterchangeProgress& progress_;
+    qint64 total_ = 0, read_ = 0;
+    bool cancelled_ = false;
     icaltimezone* zone_ = nullptr;
     QByteArray location_;
     std::unique_ptr<icalcomponent, ComponentFree> cal_;
@@ -244,10 +266,11 @@ class Exporter {
 
 }  // namespace
 
-CalendarExport ExportCalendar(CalendarFiles& files, const CalendarExportOptions& options) {
+CalendarExport ExportCalendar(CalendarFiles& files, const CalendarExportOptions& options,
+                              const InterchangeProgress& progress) {
     CalendarExport out;
-    out.code = Exporter(files, options).Run(out);
-    if (out.code != isam::code::Ok) out.text.clear();
+    out.code = Exporter(files, options, progress).Run(out);
+    if (out.code != isam::code::Ok || out.cancelled) out.text.clear();
     return out;
 }
 

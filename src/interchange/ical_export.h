@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include "interchange/interchange_write.h"
 #include "store/access.h"
 
 namespace oravel {
@@ -30,11 +31,13 @@ struct CalendarExportOptions {
 };
 
 struct CalendarExport {
-    int code = 0;  // a failed read; the text is then incomplete and must not be written
+    int code = 0;            // a failed read; the text is then empty and must not be written
+    bool cancelled = false;  // and so is it then
     QByteArray text;
     int events = 0, todos = 0, journals = 0;
 };
 
-CalendarExport ExportCalendar(CalendarFiles& files, const CalendarExportOptions& options);
+CalendarExport ExportCalendar(CalendarFiles& files, const CalendarExportOptions& options,
+                              const InterchangeProgress& progress = {});
 
 }  // namespace oravel

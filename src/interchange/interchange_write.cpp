@@ -14,6 +14,12 @@ void RollBack(CalendarFiles& files, const QList<isam::Handle>& begun) {
 
 }  // namespace
 
+bool InterchangeProgress::Cancelled(Host& host, qint64 done, qint64 total) const {
+    if (progress) progress(done, total);
+    host.ProcessEvents();
+    return cancelRequested && cancelRequested();
+}
+
 InterchangeOutcome WritePlanned(CalendarFiles& files, const QList<PlannedFile>& plan,
                                 const InterchangeProgress& progress) {
     InterchangeOutcome out;
@@ -75,9 +81,7 @@ InterchangeOutcome WritePlanned(CalendarFiles& files, const QList<PlannedFile>& 
                 }
             }
             done += to - from;
-            if (progress.progress) progress.progress(done, total);
-            files.host.ProcessEvents();
-            if (progress.cancelRequested && progress.cancelRequested()) {
+            if (progress.Cancelled(files.host, done, total)) {
                 RollBack(files, begun);
                 InterchangeOutcome cancelled;
                 cancelled.cancelled = true;

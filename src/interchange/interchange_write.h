@@ -23,6 +23,9 @@ struct InterchangeProgress {
     std::function<void(qint64 done, qint64 total)> progress;
     std::function<bool()> cancelRequested;
     int eventInterval = 256;  // records between window events, progress and the Cancel test
+
+    // Shows `done` of `total`, lets events run and tells whether Cancel was asked for.
+    [[nodiscard]] bool Cancelled(Host& host, qint64 done, qint64 total) const;
 };
 
 struct InterchangeOutcome {

@@ -162,12 +162,17 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArr
 }
 
 PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
-                            const PhoneCardOptions& options, const CategoryFilter& filter) {
+                            const PhoneCardOptions& options, const CategoryFilter& filter,
+                            const InterchangeProgress& progress) {
     PhoneExport out;
     vcard::Writer w;
+    qint64 total = 0, read = 0;
     // Room for the whole text at once rather than growing it card by card.
-    if (isam::FileInfo info; files.engine.VmxInfo(handle, info) == isam::code::Ok)
-        w.Bytes().reserve(qsizetype(info.Record_Count) * 320);
+    if (isam::FileInfo info; files.engine.VmxInfo(handle, info) == isam::code::Ok) {
+        total = info.Record_Count;
+        w.Bytes().reserve(qsizetype(total) * 320);
+    }
+    const int step = std::max(1, progress.eventInterval);
     QString indexKey, key;
     isam::Fields fields;
     int result = files.engine.VmxBof(handle);
@@ -175,17 +180,21 @@ PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
         result = GetRecord(files, handle, 0, isam::op::Next, {}, indexKey, key, fields);
     for (; result == isam::code::Ok;
          result = GetRecord(files, handle, 0, isam::op::Next, {}, indexKey, key, fields)) {
+        if (++read % step == 0 && progress.Cancelled(files.host, read, std::max(total, read))) {
+            out.cancelled = true;
+            return out;
+        }
         PhoneRecord r;
         FromFields(fields, r);
         if (filter.Active() && !filter.Passes(r.Categories)) continue;
         AppendVCard(r, options, w);
         ++out.cards;
     }
-    out.text.swap(w.Bytes());
     if (result != isam::code::NoRecord) {
         out.code = result;
-        out.text.clear();
+        return out;
     }
+    out.text.swap(w.Bytes());
     return out;
 }
 

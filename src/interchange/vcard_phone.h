@@ -40,13 +40,15 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, QByteArr
 void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, vcard::Writer& w);
 
 struct PhoneExport {
-    int code = 0;  // a failed read; the text is then empty and must not be written
+    int code = 0;            // a failed read; the text is then empty and must not be written
+    bool cancelled = false;  // and so is it then
     QByteArray text;
     int cards = 0;
 };
 // Every listing of the book `handle` that passes `filter` (all when it is not active).
 PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
-                            const PhoneCardOptions& options, const CategoryFilter& filter = {});
+                            const PhoneCardOptions& options, const CategoryFilter& filter = {},
+                            const InterchangeProgress& progress = {});
 
 struct PhonePlan {
     QString refusal;  // not empty: the file cannot be imported at all, and why

@@ -402,6 +402,18 @@ TEST_F(CalendarInterchange, CancelLeavesTheSetAsItWas) {
     EXPECT_TRUE(InterchangeSummaryText(out).contains("nothing was written"));
 }
 
+TEST_F(CalendarInterchange, CancelledExportGivesNoText) {
+    WriteSample();
+    int asked = 0;
+    InterchangeProgress progress;
+    progress.eventInterval = 1;
+    progress.cancelRequested = [&] { return ++asked == 2; };
+    const CalendarExport out = ExportCalendar(files, ExportOptions(), progress);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_TRUE(out.text.isEmpty());
+    EXPECT_EQ(asked, 2);  // nothing more is read once Cancel is seen
+}
+
 TEST_F(CalendarInterchange, ExportOfARangeLeavesOtherDaysOut) {
     WriteSample();
     WriteAppt(Appointment(QDate(2026, 5, 1), "08:00 AM", "May Day"));

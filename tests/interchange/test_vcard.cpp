@@ -256,6 +256,26 @@ TEST_F(PhoneInterchange, CancelLeavesTheBookAsItWas) {
     EXPECT_EQ(RecordCount(files.phone), 0);
 }
 
+TEST_F(PhoneInterchange, ExportShowsProgressAndCancelWritesNothing) {
+    for (int i = 0; i < 10; ++i) {
+        PhoneRecord r;
+        r.Name_as_Listed = "Person " + QString::number(i);
+        WritePhone(r);
+    }
+    QList<qint64> shown;
+    InterchangeProgress progress;
+    progress.eventInterval = 3;
+    progress.progress = [&](qint64 done, qint64 total) { shown << done << total; };
+    const PhoneExport whole = ExportPhoneBook(files, files.phone, CardOptions(), {}, progress);
+    EXPECT_EQ(whole.cards, 10);
+    EXPECT_EQ(shown, (QList<qint64>{3, 10, 6, 10, 9, 10}));
+
+    progress.cancelRequested = [&] { return shown.size() >= 8; };
+    const PhoneExport cancelled = ExportPhoneBook(files, files.phone, CardOptions(), {}, progress);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.text.isEmpty());
+}
+
 TEST_F(PhoneInterchange, ExportOfTheFilteredListOnly) {
     WritePhone(Full());
     PhoneRecord other;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -26,9 +27,36 @@ QString ChooseName(InterchangeContext& context, const QString& title, QWidget* p
     return chosen.fileName;
 }
 
-void WriteExport(InterchangeContext& context, const QString& path, int code, const QByteArray& text,
-                 int count) {
+// The progress window of a long export: Cancel stops it, and nothing is written.
+class ExportProgress {
+  public:
+    ExportProgress(const QString& title, QWidget* parent)
+        : dialog_(title + QStringLiteral("..."), QStringLiteral("Cancel"), 0, 0, parent) {
+        dialog_.setObjectName("ExportProgress");
+        dialog_.setWindowModality(Qt::WindowModal);
+        // Small books are done before it would be worth showing.
+        dialog_.setMinimumDuration(700);
+        callbacks_.progress = [this](qint64 done, qint64 total) {
+            dialog_.setMaximum(int(total));
+            dialog_.setValue(int(done));
+        };
+        callbacks_.cancelRequested = [this] { return dialog_.wasCanceled(); };
+    }
+    const InterchangeProgress& Callbacks() const { return callbacks_; }
+
+  private:
+    QProgressDialog dialog_;
+    InterchangeProgress callbacks_;
+};
+
+void WriteExport(InterchangeContext& context, const QString& path, int code, bool cancelled,
+                 const QByteArray& text, int count) {
     Host& host = context.files.host;
+    if (cancelled) {
+        host.Message(QStringLiteral("The export was cancelled; nothing was written."),
+                     MsgStyle::Information);
+        return;
+    }
     if (code != isam::code::Ok) {
         ShowDbError(host, code);
         return;
@@ -98,20 +126,22 @@ void ExportCalendarCommand(InterchangeContext& context, QWidget* parent) {
         }
         host.Message(QStringLiteral("Give two days with \"to\" between them, the earlier first."));
     }
-    BusyPointer busy(host);
-    const CalendarExport out = ExportCalendar(context.files, options);
-    WriteExport(context, path, out.code, out.text, out.events + out.todos + out.journals);
+    ExportProgress progress(QStringLiteral("Exporting iCalendar"), parent);
+    const CalendarExport out = ExportCalendar(context.files, options, progress.Callbacks());
+    WriteExport(context, path, out.code, out.cancelled, out.text,
+                out.events + out.todos + out.journals);
 }
 
 void ExportCardsCommand(InterchangeContext& context, QWidget* parent) {
     QString path = ChooseName(context, QStringLiteral("Export vCard"), parent);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".vcf");
-    BusyPointer busy(context.files.host);
-    const PhoneExport out = ExportPhoneBook(
-        context.files, context.files.phone,
-        PhoneCardOptionsOf(context.files, context.files.place.shownBook), context.phoneFilter);
-    WriteExport(context, path, out.code, out.text, out.cards);
+    ExportProgress progress(QStringLiteral("Exporting vCard"), parent);
+    const PhoneExport out =
+        ExportPhoneBook(context.files, context.files.phone,
+                        PhoneCardOptionsOf(context.files, context.files.place.shownBook),
+                        context.phoneFilter, progress.Callbacks());
+    WriteExport(context, path, out.code, out.cancelled, out.text, out.cards);
 }
 
 InterchangeImportWindow::InterchangeImportWindow(InterchangeContext& context, const QString& path,
