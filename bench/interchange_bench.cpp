@@ -325,12 +325,16 @@ int main(int argc, char** argv) {
     Report(QString("export_vcf_%1").arg(listings), Median(ours), Median(base), Median(ratios), 2);
     // For information: against the raw select of the book plus the same write, the least an
     // export that reads the book can cost.
-    std::vector<double> withRead, readRatios;
+    std::vector<double> withRead, readRatios, readAlone;
     for (size_t r = 0; r < ours.size(); ++r) {
-        const double b = RawRead(set.files.place.dataDir + kPhoneSet + ".isd", listings) + base[r];
-        withRead.push_back(b);
-        readRatios.push_back(ours[r] / b);
+        const double read = RawRead(set.files.place.dataDir + kPhoneSet + ".isd", listings);
+        readAlone.push_back(read / base[r]);
+        withRead.push_back(read + base[r]);
+        readRatios.push_back(ours[r] / withRead.back());
     }
+    // Any export that reads the book costs at least this many times the baseline.
+    std::printf("info: the raw select alone is %.1f times the baseline write\n",
+                Median(readAlone));
     Report(QString("export_vcf_%1_vs_raw_read").arg(listings), Median(ours), Median(withRead),
            Median(readRatios), 0);
     QDir(dir).removeRecursively();
