@@ -333,8 +333,7 @@ int main(int argc, char** argv) {
         readRatios.push_back(ours[r] / withRead.back());
     }
     // Any export that reads the book costs at least this many times the baseline.
-    std::printf("info: the raw select alone is %.1f times the baseline write\n",
-                Median(readAlone));
+    std::printf("info: the raw select alone is %.1f times the baseline write\n", Median(readAlone));
     Report(QString("export_vcf_%1_vs_raw_read").arg(listings), Median(ours), Median(withRead),
            Median(readRatios), 0);
     QDir(dir).removeRecursively();

@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
     trigger("mnuPrint2");
     trigger("mnuView");
     trigger("mnuReport");
+    trigger("mnuExportCalendar");
     // The time bar is a window of its own beside the main window, not a modal one.
     trigger("mnuTimeBar");
     for (QWidget* w : QApplication::topLevelWidgets()) {

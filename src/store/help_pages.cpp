@@ -37,6 +37,7 @@ const std::vector<std::pair<QString, HelpPage>>& HelpPages() {
         {"Event", {"office.html", "messages"}},
         {"TimeBar", {"office.html", "time-bar"}},
         {"InterchangeImport", {"interchange.html", "import"}},
+        {"CalendarExport", {"interchange.html", "export"}},
     };
     return pages;
 }

@@ -15,6 +15,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/text/datetext.h"
 #include "ui/dialogs/file_chooser.h"
+#include "ui/interchange/calendar_export_dialog.h"
 
 namespace oravel {
 
@@ -103,29 +104,18 @@ void ImportInterchangeCommand(InterchangeContext& context, QWidget* parent) {
 }
 
 void ExportCalendarCommand(InterchangeContext& context, QWidget* parent) {
+    Host& host = context.files.host;
+    CalendarExportDialog dialog(host, host.Now().date(), parent);
+    if (host.ShowModal(dialog, [&] { return dialog.exec(); }) != QDialog::Accepted) return;
+    const CalendarExportChoice choice = dialog.Choice();
     QString path = ChooseName(context, QStringLiteral("Export iCalendar"), parent);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ics");
-    Host& host = context.files.host;
     CalendarExportOptions options = CalendarExportOptionsOf(context.files);
-    for (;;) {
-        const std::optional<QString> range = host.Input(
-            QStringLiteral("Which days? Leave this empty for all, or give the first and the last "
-                           "day, for example 1/1/2026 to 12/31/2026."),
-            QStringLiteral("Export iCalendar"));
-        if (!range) return;
-        if (range->trimmed().isEmpty()) break;
-        const QStringList parts = range->split(QStringLiteral(" to "));
-        const auto from = ParseDateTime(parts.value(0));
-        const auto through = ParseDateTime(parts.value(1));
-        if (parts.size() == 2 && from && from->date && through && through->date &&
-            *from->date <= *through->date) {
-            options.from = *from->date;
-            options.through = *through->date;
-            break;
-        }
-        host.Message(QStringLiteral("Give two days with \"to\" between them, the earlier first."));
-    }
+    options.from = choice.from;
+    options.through = choice.through;
+    options.appointments = choice.appointments;
+    options.todos = choice.todos;
     ExportProgress progress(QStringLiteral("Exporting iCalendar"), parent);
     const CalendarExport out = ExportCalendar(context.files, options, progress.Callbacks());
     WriteExport(context, path, out.code, out.cancelled, out.text,

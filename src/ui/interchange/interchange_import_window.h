@@ -53,7 +53,7 @@ inline constexpr char kInterchangeReadOnlyText[] =
 void ShowInterchangeImport(InterchangeContext& context, const QString& path, QWidget* parent);
 // File menu: chooses a file and shows the window for it.
 void ImportInterchangeCommand(InterchangeContext& context, QWidget* parent);
-// File menu: asks for the file (and for a calendar, the days) and writes it.
+// File menu: asks for the file (for a calendar first which days and items) and writes it.
 void ExportCalendarCommand(InterchangeContext& context, QWidget* parent);
 void ExportCardsCommand(InterchangeContext& context, QWidget* parent);
 

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 
+#include "platform/text/datetext.h"
 #include "support/calendar_set.h"
 #include "support/widget_actions.h"
 #include "ui/interchange/interchange_import_window.h"
@@ -155,13 +157,34 @@ TEST_F(InterchangeWindowTest, ExportCommandsWriteTheChosenFile) {
             return 1;
         });
     };
+    TodoRecord todo;
+    BlankTodo(todo);
+    todo.Date = StoredDate(QDate(2026, 3, 5));
+    todo.Description = "Call the bank";
+    todo.Priority = "A";
+    WriteTodo(todo);
+    bool refusedFirst = false;
+    host.QueueDialog([&](QObject& object) {
+        auto& dialog = static_cast<QDialog&>(object);
+        dialog.findChild<QRadioButton*>("RangeOption")->setChecked(true);
+        dialog.findChild<QDateEdit*>("FromDate")->setDate(QDate(2026, 3, 31));
+        dialog.findChild<QDateEdit*>("ThroughDate")->setDate(QDate(2026, 3, 1));
+        dialog.findChild<QPushButton*>("OKButton")->click();  // the wrong way round: stays
+        refusedFirst = dialog.result() != QDialog::Accepted;
+        dialog.findChild<QDateEdit*>("FromDate")->setDate(QDate(2026, 3, 1));
+        dialog.findChild<QDateEdit*>("ThroughDate")->setDate(QDate(2026, 3, 31));
+        dialog.findChild<QCheckBox*>("ToDoCheck")->setChecked(false);
+        dialog.findChild<QPushButton*>("OKButton")->click();
+        return dialog.result();
+    });
     typeName("march");
-    host.QueueInput(QString("March 1"));  // not a range: asked again
-    host.QueueInput(QString("3/1/2026 to 3/31/2026"));
     ExportCalendarCommand(context, nullptr);
+    EXPECT_TRUE(refusedFirst);
+    EXPECT_TRUE(host.MessageTexts().contains("The first day comes after the last."));
     const QByteArray ics = test::ReadAll(files.place.dataDir + "march.ics");
     EXPECT_TRUE(ics.contains("SUMMARY:In March"));
     EXPECT_FALSE(ics.contains("In April"));
+    EXPECT_FALSE(ics.contains("Call the bank"));
     typeName("book.vcf");
     ExportCardsCommand(context, nullptr);
     EXPECT_TRUE(test::ReadAll(files.place.dataDir + "book.vcf").contains("FN:Lee\\, Bob"));
