@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Files, AwkwardCards, ::testing::ValuesIn(kCards),
 TEST(VCardWriter, FoldsAtSeventyFiveOctetsBetweenCharactersAndReadsBack) {
     vcard::Writer w;
     w.BeginCard();
-    const QString text = QString(40, QChar(0x00E4)) + ", ; \\ and\na new line";  // 2 bytes each
+    // Two-, three- and four-byte characters, so the folds fall beside each kind.
+    QString text = QString(40, QChar(0x00E4)) + ", ; \\ and\na new line";
+    for (int i = 0; i < 30; ++i) text += QString::fromUtf8(i % 2 ? "\u20AC" : "\U0001F600");
     w.AddText("NOTE", text);
     w.EndCard();
     for (const QByteArray& line : w.Bytes().split('\n')) {
