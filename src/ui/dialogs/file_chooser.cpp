@@ -166,6 +166,7 @@ FileChooser::FileChooser(Host& host, isam::Engine& engine, QWidget* parent)
 
     FillDrives();
     SetFileType(FileType::AllFiles);
+    name_->setFocus();
 
     connect(ok, &QPushButton::clicked, this, &FileChooser::Accept);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -200,7 +201,7 @@ void FileChooser::SetFileType(int fileType) {
         types_->setCurrentIndex(fileType);
     }
     pattern_ = FileTypePattern(fileType);
-    name_->setText(pattern_);
+    ShowPattern();
     FillFiles();
 }
 
@@ -304,15 +305,22 @@ void FileChooser::FillFiles() {
     fileModel_->setStringList(files);
 }
 
+// The pattern stands in the name box selected, so a name typed over it replaces it.
+void FileChooser::ShowPattern() {
+    name_->setText(pattern_);
+    name_->selectAll();
+}
+
 void FileChooser::NameEntered() {
     const QString typed = name_->text().trimmed();
     if (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?'))) {
         pattern_ = typed;
         FillFiles();
+        name_->selectAll();
         return;
     }
     if (!typed.isEmpty() && QFileInfo(PathOf(typed)).isDir()) {
-        if (SetDirectory(PathOf(typed))) name_->setText(pattern_);
+        if (SetDirectory(PathOf(typed))) ShowPattern();
         return;
     }
     Accept();

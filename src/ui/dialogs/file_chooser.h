@@ -91,6 +91,7 @@ class FileChooser : public QDialog {
     void SelectDrive();
     void FillFiles();
     void NameEntered();
+    void ShowPattern();
     QString PathOf(const QString& name) const;
 
     Host& host_;

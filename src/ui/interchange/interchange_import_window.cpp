@@ -116,8 +116,11 @@ void ExportCalendarCommand(InterchangeContext& context, QWidget* parent) {
     options.through = choice.through;
     options.appointments = choice.appointments;
     options.todos = choice.todos;
-    ExportProgress progress(QStringLiteral("Exporting iCalendar"), parent);
-    const CalendarExport out = ExportCalendar(context.files, options, progress.Callbacks());
+    CalendarExport out;
+    {  // the progress window goes before the file is written and the outcome said
+        ExportProgress progress(QStringLiteral("Exporting iCalendar"), parent);
+        out = ExportCalendar(context.files, options, progress.Callbacks());
+    }
     WriteExport(context, path, out.code, out.cancelled, out.text,
                 out.events + out.todos + out.journals);
 }
@@ -126,11 +129,13 @@ void ExportCardsCommand(InterchangeContext& context, QWidget* parent) {
     QString path = ChooseName(context, QStringLiteral("Export vCard"), parent);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".vcf");
-    ExportProgress progress(QStringLiteral("Exporting vCard"), parent);
-    const PhoneExport out =
-        ExportPhoneBook(context.files, context.files.phone,
-                        PhoneCardOptionsOf(context.files, context.files.place.shownBook),
-                        context.phoneFilter, progress.Callbacks());
+    PhoneExport out;
+    {
+        ExportProgress progress(QStringLiteral("Exporting vCard"), parent);
+        out = ExportPhoneBook(context.files, context.files.phone,
+                              PhoneCardOptionsOf(context.files, context.files.place.shownBook),
+                              context.phoneFilter, progress.Callbacks());
+    }
     WriteExport(context, path, out.code, out.cancelled, out.text, out.cards);
 }
 

@@ -12,6 +12,7 @@
 #include "store/records.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
+#include "support/widget_actions.h"
 #include "ui/dialogs/file_chooser.h"
 
 namespace oravel {
@@ -155,6 +156,21 @@ TEST_F(FileChooserTest, OkGivesDirectoryWithSlashAndFileName) {
     EXPECT_EQ(result.fileName, root + "office/letter.sam");
     EXPECT_EQ(result.owner, "Sales Team");
     EXPECT_TRUE(result.calendarSet);
+}
+
+TEST_F(FileChooserTest, ANameTypedOverThePatternReplacesIt) {
+    host.QueueDialog([&](QObject& object) {
+        auto* name = object.findChild<QLineEdit*>("Text1");
+        test::TypeKeys(name, "*.doc");
+        test::PressKey(name, Qt::Key_Return);  // a pattern: it lists, and stays selected
+        EXPECT_EQ(static_cast<FileChooser&>(object).Files(), QStringList{"c.doc"});
+        test::TypeKeys(name, "letter.txt");
+        test::PressKey(name, Qt::Key_Return);
+        return 1;
+    });
+    const FileDialogResult result =
+        ChooseFile(host, *engine, "Save", FileType::AllFiles, root + "docs", nullptr);
+    EXPECT_EQ(result.fileName, root + "docs/letter.txt");
 }
 
 TEST_F(FileChooserTest, FileTypesFilterWithoutRegardToCase) {
