@@ -106,7 +106,7 @@ int Export(CalendarFiles& files, const InterchangeCommand& command) {
         PrintError(command.file + QStringLiteral(" cannot be written."));
         return kRefused;
     }
-    Print(QStringLiteral("%1 items written to %2.").arg(count).arg(command.file));
+    Print(ExportWrittenText(count, command.file));
     return kDone;
 }
 

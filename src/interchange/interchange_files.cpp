@@ -2,11 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include "store/categories.h"
 #include "store/settings.h"
 
 namespace oravel {
+
+QString ExportWrittenText(qint64 count, const QString& path) {
+    return (count == 1 ? QStringLiteral("1 item")
+                       : QLocale(QLocale::English).toString(count) + QStringLiteral(" items")) +
+           QStringLiteral(" written to ") + path + u'.';
+}
 
 InterchangeKind KindOfFile(const QString& path, const QByteArray& content) {
     QByteArray head = content.left(4096);

@@ -25,6 +25,9 @@ inline constexpr qint64 kMaxInterchangeFileBytes = kMaxCalendarBytes;
 // Reads a file for an import; false, with the reason, when it cannot be read or is too large.
 bool ReadInterchangeFile(const QString& path, QByteArray& content, QString& error);
 
+// What an export that wrote `count` items to `path` says: "1,204 items written to PATH."
+QString ExportWrittenText(qint64 count, const QString& path);
+
 CalendarImportOptions CalendarImportOptionsOf(CalendarFiles& files, int timeStyle);
 CalendarExportOptions CalendarExportOptionsOf(CalendarFiles& files);
 // For the book `book` (1 White, 2 Yellow Pages), whose settings are in its own directory.

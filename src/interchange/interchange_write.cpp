@@ -1,5 +1,7 @@
 #include "interchange/interchange_write.h"
 
+#include <QLocale>
+
 #include "store/record_ops.h"
 
 namespace oravel {
@@ -110,11 +112,11 @@ QString InterchangeSummaryText(const InterchangeOutcome& outcome) {
     if (outcome.code != isam::code::Ok)
         return QStringLiteral("The import failed; nothing was written.\n\n") +
                DbErrorText(outcome.code);
-    QString text = QStringLiteral("%1 added, %2 updated, %3 already there, %4 skipped.")
-                       .arg(outcome.added)
-                       .arg(outcome.updated)
-                       .arg(outcome.unchanged)
-                       .arg(outcome.skipped.size());
+    const QLocale english(QLocale::English);  // as the plan's counts are written
+    QString text =
+        QStringLiteral("%1 added, %2 updated, %3 already there, %4 skipped.")
+            .arg(english.toString(outcome.added), english.toString(outcome.updated),
+                 english.toString(outcome.unchanged), english.toString(outcome.skipped.size()));
     const qsizetype shown = std::min<qsizetype>(outcome.skipped.size(), kSummaryItems);
     if (shown > 0) text += QStringLiteral("\n\nSkipped:");
     for (qsizetype i = 0; i < shown; ++i)

@@ -66,7 +66,7 @@ void WriteExport(InterchangeContext& context, const QString& path, int code, boo
         host.Message(QStringLiteral("%1 cannot be written.").arg(path), MsgStyle::Critical);
         return;
     }
-    host.Message(QStringLiteral("%1 items written to %2.").arg(count).arg(path),
+    host.Message(ExportWrittenText(count, path),
                  MsgStyle::Information);
 }
 

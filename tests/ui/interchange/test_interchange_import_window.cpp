@@ -189,7 +189,7 @@ TEST_F(InterchangeWindowTest, ExportCommandsWriteTheChosenFile) {
     ExportCardsCommand(context, nullptr);
     EXPECT_TRUE(test::ReadAll(files.place.dataDir + "book.vcf").contains("FN:Lee\\, Bob"));
     EXPECT_EQ(host.MessageTexts().back(),
-              "1 items written to " + files.place.dataDir + "book.vcf.");
+              "1 item written to " + files.place.dataDir + "book.vcf.");
 }
 
 }  // namespace
