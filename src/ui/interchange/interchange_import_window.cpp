@@ -66,8 +66,7 @@ void WriteExport(InterchangeContext& context, const QString& path, int code, boo
         host.Message(QStringLiteral("%1 cannot be written.").arg(path), MsgStyle::Critical);
         return;
     }
-    host.Message(ExportWrittenText(count, path),
-                 MsgStyle::Information);
+    host.Message(ExportWrittenText(count, path), MsgStyle::Information);
 }
 
 }  // namespace

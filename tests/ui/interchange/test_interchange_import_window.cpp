@@ -188,8 +188,7 @@ TEST_F(InterchangeWindowTest, ExportCommandsWriteTheChosenFile) {
     typeName("book.vcf");
     ExportCardsCommand(context, nullptr);
     EXPECT_TRUE(test::ReadAll(files.place.dataDir + "book.vcf").contains("FN:Lee\\, Bob"));
-    EXPECT_EQ(host.MessageTexts().back(),
-              "1 item written to " + files.place.dataDir + "book.vcf.");
+    EXPECT_EQ(host.MessageTexts().back(), "1 item written to " + files.place.dataDir + "book.vcf.");
 }
 
 }  // namespace
