@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "interchange/ical_support.h"
 #include "interchange/vcard.h"
@@ -45,11 +46,16 @@ QByteArray PhoneUid(int book, const QString& name) {
 // One address as ADR: PO box; extended address; street; locality; region; code; country.
 // Nothing when it is empty, unless `always`: a secondary address must not be read as the
 // primary one.
-void Address(vcard::Writer& w, const QString* const (&fields)[6], QStringView type, bool pref,
+using AddressFields = const QString* const[6];
+
+bool Blank(const AddressFields& fields) {
+    return std::all_of(std::begin(fields), std::end(fields),
+                       [](const QString* f) { return f->isEmpty(); });
+}
+
+void Address(vcard::Writer& w, const AddressFields& fields, QStringView type, bool pref,
              bool always) {
-    bool empty = true;
-    for (const QString* f : fields) empty = empty && f->isEmpty();
-    if (empty && !always) return;
+    if (Blank(fields) && !always) return;
     w.Start("ADR");
     w.Param("TYPE");
     w.ParamValue(type);
@@ -83,15 +89,12 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, vcard::W
     w.AddText("ORG", r.Company);
     w.AddText("TITLE", r.Title);
     const bool yellow = options.book == kYellowPages;
-    const QString* const secondary[6] = {&r.Secondary_Address1, &r.Secondary_Address2,
-                                         &r.Secondary_City,     &r.Secondary_State,
-                                         &r.Secondary_Zip,      &r.Secondary_Country};
-    bool hasSecondary = false;
-    for (const QString* f : secondary) hasSecondary = hasSecondary || !f->isEmpty();
-    const QString* const primary[6] = {&r.Primary_Address1, &r.Primary_Address2,
-                                       &r.Primary_City,     &r.Primary_State,
-                                       &r.Primary_Zip,      &r.Primary_Country};
-    Address(w, primary, yellow ? u"work" : u"home", true, hasSecondary);
+    const AddressFields secondary = {&r.Secondary_Address1, &r.Secondary_Address2,
+                                     &r.Secondary_City,     &r.Secondary_State,
+                                     &r.Secondary_Zip,      &r.Secondary_Country};
+    const AddressFields primary = {&r.Primary_Address1, &r.Primary_Address2, &r.Primary_City,
+                                   &r.Primary_State,    &r.Primary_Zip,      &r.Primary_Country};
+    Address(w, primary, yellow ? u"work" : u"home", true, !Blank(secondary));
     Address(w, secondary, yellow ? u"home" : u"work", false, false);
     for (const Number& n : Numbers()) {
         const QString& number = r.*n.number;
@@ -120,13 +123,11 @@ void AppendVCard(const PhoneRecord& r, const PhoneCardOptions& options, vcard::W
         }
     }
     w.AddText("NOTE", r.Notes);
-    if (r.Categories.contains(u'1')) {
-        const QStringList names = ical::CategoryNames(r.Categories, options.categories);
-        if (!names.isEmpty()) {
-            w.Start("CATEGORIES");
-            for (const QString& c : names) w.Item(c);
-            w.End();
-        }
+    if (const QStringList names = ical::CategoryNames(r.Categories, options.categories);
+        !names.isEmpty()) {
+        w.Start("CATEGORIES");
+        for (const QString& c : names) w.Item(c);
+        w.End();
     }
     w.AddText("X-ORAVEL-SALUTATION", r.Salutation);
     w.AddText("X-ORAVEL-SPOUSE", r.Spouse);
