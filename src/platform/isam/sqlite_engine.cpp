@@ -189,17 +189,19 @@ class OpenSet {
     // The column that orders a row in an index: ukey, or the index key.
     static int OrderColumn(int index) { return index > 0 ? 2 : 1; }
 
-    Row Unpack(const RowBatch::View& p, int index, bool keysOnly, bool withOrder = true) const {
-        Row row;
+    // Fills `row` in place: its field list keeps its room, so a walk allocates no list per
+    // record.
+    void Unpack(const RowBatch::View& p, int index, bool keysOnly, Row& row,
+                bool withOrder = true) const {
         row.key = p.Text(0);
-        if (withOrder) {
-            row.ukey = p.Bytes(1).toByteArray();
-            if (index > 0) row.ix = p.Bytes(2).toByteArray();
-        }
+        row.ukey = withOrder ? p.Bytes(1).toByteArray() : QByteArray();
+        row.ix = withOrder && index > 0 ? p.Bytes(2).toByteArray() : QByteArray();
+        row.indexKey.clear();
+        row.fields.clear();
         int col = index > 0 ? 3 : 2;
         if (keysOnly) {
             if (index > 0) row.indexKey = FoundIndexKey(index, p.Text(col));
-            return row;
+            return;
         }
         row.fields.reserve(fields.size());
         for (const FieldFormat& f : fields) {
@@ -217,7 +219,6 @@ class OpenSet {
             ++col;
         }
         if (index > 0) row.indexKey = FoundIndexKey(index, row.fields[index - 1].toString());
-        return row;
     }
 
     // Runs a read kind and collects up to `limit` rows.
@@ -442,6 +443,8 @@ class SqliteEngine : public Engine {
         const int base = operation & 7;
 
         Row row;
+        // The caller's list lends its room to the read, and has it back either way.
+        if (!keysOnly) row.fields.swap(record);
         int result = code::NoRecord;
         if (base == op::Exact) {
             result = ReadExact(*set, index, set->SearchKey(index, searchKey), keysOnly, row);
@@ -452,12 +455,12 @@ class SqliteEngine : public Engine {
                     : QByteArray();
             result = ReadStep(*set, index, base == op::Next, operation, key, keysOnly, row);
         } else {
-            return code::InvalidKey;
+            result = code::InvalidKey;
         }
+        if (!keysOnly) row.fields.swap(record);
         if (result != code::Ok) return result;
         foundPrimaryKey = row.key;
         foundIndexKey = index == 0 ? row.key : row.indexKey;
-        if (!keysOnly) record = std::move(row.fields);
         return code::Ok;
     }
 
@@ -1287,7 +1290,7 @@ class SqliteEngine : public Engine {
             set.cursor = Cursor{Cursor::Before, index, key, {}};
             return code::NoRecord;
         }
-        row = set.Unpack(rows.At(0), index, keysOnly);
+        set.Unpack(rows.At(0), index, keysOnly, row);
         set.cursor = Cursor{Cursor::At, index, row.ix, row.ukey};
         if (index > 0) {
             const bool complete = rows.size() < limit;
@@ -1338,7 +1341,8 @@ class SqliteEngine : public Engine {
             // Find the record's place in the other index, if it is still there.
             RowBatch rows;
             if (set.Fetch(0, kEqual, false, c.ukey, {}, 1, rows) == code::Ok && !rows.isEmpty()) {
-                const Row r = set.Unpack(rows.At(0), 0, false);
+                Row r;
+                set.Unpack(rows.At(0), 0, false, r);
                 c = Cursor{Cursor::At, index, set.IndexKey(index, r.fields[index - 1].toString()),
                            c.ukey};
                 return;
@@ -1423,7 +1427,7 @@ class SqliteEngine : public Engine {
         if ((operation & op::KeyBeginsWith) && !order.startsWith(key)) return code::NoRecord;
         if ((operation & op::KeyAtLeast) && order < QByteArrayView(key)) return code::NoRecord;
         // A keys-only read may be served whole records: unpack them as they were fetched.
-        row = set.Unpack(a.rows.At(a.next++), index, a.keysOnly, false);
+        set.Unpack(a.rows.At(a.next++), index, a.keysOnly, row, false);
         ++a.walked;
         c.state = Cursor::At;
         c.index = index;
