@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/text/datetext.h"
 #include "ui/dialogs/file_chooser.h"
+#include "ui/dialogs/progress_window.h"
 #include "ui/interchange/calendar_export_dialog.h"
 
 namespace oravel {
@@ -32,21 +32,14 @@ QString ChooseName(InterchangeContext& context, const QString& title, QWidget* p
 class ExportProgress {
   public:
     ExportProgress(const QString& title, QWidget* parent)
-        : dialog_(title + QStringLiteral("..."), QStringLiteral("Cancel"), 0, 0, parent) {
-        dialog_.setObjectName("ExportProgress");
-        dialog_.setWindowModality(Qt::WindowModal);
-        // Small books are done before it would be worth showing.
-        dialog_.setMinimumDuration(700);
-        callbacks_.progress = [this](qint64 done, qint64 total) {
-            dialog_.setMaximum(int(total));
-            dialog_.setValue(int(done));
-        };
-        callbacks_.cancelRequested = [this] { return dialog_.wasCanceled(); };
+        : window_(title + QStringLiteral("..."), "ExportProgress", parent) {
+        callbacks_.progress = [this](qint64 done, qint64 total) { window_.Continue(done, total); };
+        callbacks_.cancelRequested = [this] { return window_.Cancelled(); };
     }
     const InterchangeProgress& Callbacks() const { return callbacks_; }
 
   private:
-    QProgressDialog dialog_;
+    ProgressWindow window_;
     InterchangeProgress callbacks_;
 };
 

@@ -1,12 +1,12 @@
 #include "ui/output/print_commands.h"
 
 #include <QPrinter>
-#include <QProgressDialog>
 #include <algorithm>
 
 #include "output/listings.h"
 #include "output/window_image.h"
 #include "store/main_state.h"
+#include "ui/dialogs/progress_window.h"
 #include "ui/output/print_layout_dialog.h"
 #include "ui/output/print_service.h"
 
@@ -14,24 +14,14 @@ namespace oravel {
 namespace {
 
 // The progress window of a long listing; Cancel stops it after the page being printed.
-class ProgressWindow : public PrintProgress {
+class ListingProgress : public PrintProgress {
   public:
-    ProgressWindow(const QString& title, QWidget* parent)
-        : dialog_(QStringLiteral("Printing %1...").arg(title), QStringLiteral("Cancel"), 0, 0,
-                  parent) {
-        dialog_.setObjectName("PrintProgress");
-        dialog_.setWindowModality(Qt::WindowModal);
-        // Short listings finish before it would be worth showing.
-        dialog_.setMinimumDuration(700);
-    }
-    bool Continue(int done, int total) override {
-        dialog_.setMaximum(total);
-        dialog_.setValue(done);
-        return !dialog_.wasCanceled();
-    }
+    ListingProgress(const QString& title, QWidget* parent)
+        : window_(QStringLiteral("Printing %1...").arg(title), "PrintProgress", parent) {}
+    bool Continue(int done, int total) override { return window_.Continue(done, total); }
 
   private:
-    QProgressDialog dialog_;
+    ProgressWindow window_;
 };
 
 const ListingKind& KindOf(int layout) { return kListingKinds[std::clamp(layout, 1, 9) - 1]; }
@@ -124,7 +114,7 @@ bool PrintCommands::PrintOn(QPrinter& printer, const PrintRun& run,
     } else if (run.layout == 8) {
         sources.names = profileNames;
     }
-    ProgressWindow progress(QString::fromLatin1(KindOf(run.layout).title), parent_);
+    ListingProgress progress(QString::fromLatin1(KindOf(run.layout).title), parent_);
     sources.progress = &progress;
     int code = 0;
     const QString refused =

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -33,6 +32,7 @@
 #include "store/conversion.h"
 #include "store/main_state.h"
 #include "ui/dialogs/file_chooser.h"
+#include "ui/dialogs/progress_window.h"
 #include "ui/schedule/date_picker.h"
 
 namespace oravel {
@@ -47,24 +47,18 @@ class ExecutionProgress : public ReportProgress {
     ExecutionProgress(Host& host, QLabel* status, QWidget* parent)
         : host_(host),
           status_(status),
-          dialog_(QStringLiteral("Reading the records..."), QStringLiteral("Cancel"), 0, 0,
-                  parent) {
-        dialog_.setObjectName("ReportProgress");
-        dialog_.setWindowModality(Qt::WindowModal);
-        dialog_.setMinimumDuration(700);
-    }
+          window_(QStringLiteral("Reading the records..."), "ReportProgress", parent) {}
     bool Continue(int read, int total) override {
         status_->setText(QStringLiteral("Reading/formating record # %1").arg(read));
-        dialog_.setMaximum(std::max(total, read));
-        dialog_.setValue(read);
+        window_.Continue(read, total);
         host_.ProcessEvents();
-        return !dialog_.wasCanceled();
+        return !window_.Cancelled();
     }
 
   private:
     Host& host_;
     QLabel* status_;
-    QProgressDialog dialog_;
+    ProgressWindow window_;
 };
 
 QLineEdit* Box(QWidget* owner, const char* name) {
@@ -887,19 +881,12 @@ void ReportWindow::PrintReport() {
     const ReportPage page = Page();
     print_.PreviewPages(!page.portrait, [this, page](QPrinter& printer) {
         int unread = 0;
-        QProgressDialog progress(QStringLiteral("Printing the report..."), "Cancel", 0, 0, this);
-        progress.setObjectName("PrintProgress");
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(700);
         struct Told : PrintProgress {
-            QProgressDialog& dialog;
-            explicit Told(QProgressDialog& d) : dialog(d) {}
-            bool Continue(int done, int total) override {
-                dialog.setMaximum(total);
-                dialog.setValue(done);
-                return !dialog.wasCanceled();
-            }
-        } told(progress);
+            ProgressWindow window;
+            explicit Told(QWidget* parent)
+                : window(QStringLiteral("Printing the report..."), "PrintProgress", parent) {}
+            bool Continue(int done, int total) override { return window.Continue(done, total); }
+        } told(this);
         if (!PrintReportGrid(
                 model_.Grid(), page, [this](int row) { return NotesOfRow(row); }, printer, host_,
                 &told, &unread))

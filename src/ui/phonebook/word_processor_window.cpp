@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -20,6 +19,7 @@
 #include "platform/odf/odf_merge.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/dialogs/file_chooser.h"
+#include "ui/dialogs/progress_window.h"
 
 namespace oravel {
 
@@ -350,16 +350,11 @@ void WordProcessorWindow::MergeToTemplate() {
     MergeOutcome outcome;
     {
         BusyPointer busy(context_.host);
-        QProgressDialog progress(QStringLiteral("Merging letters..."), QStringLiteral("Cancel"), 0,
-                                 int(data->records.size()), this);
-        progress.setObjectName("MergeProgress");
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(700);
+        ProgressWindow progress(QStringLiteral("Merging letters..."), "MergeProgress", this);
         outcome = MergeToDocument(templ, *data, output, [&](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
+            progress.Continue(done, total);
             context_.host.ProcessEvents();
-            return !progress.wasCanceled();
+            return !progress.Cancelled();
         });
     }
     if (outcome.cancelled) return;
@@ -426,14 +421,10 @@ QString WordProcessorWindow::RunOfficeWithProgress(const QStringList& arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, HeadlessOfficeArguments(MakePrivateDir(officeProfileDir), arguments));
     if (!process.waitForStarted(10000)) return process.errorString();
-    QProgressDialog progress(QStringLiteral("Printing the letters..."), QStringLiteral("Cancel"), 0,
-                             0, this);
-    progress.setObjectName("OfficeProgress");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
+    ProgressWindow progress(QStringLiteral("Printing the letters..."), "OfficeProgress", this, 0);
     while (!process.waitForFinished(50)) {
         context_.host.ProcessEvents();
-        if (progress.wasCanceled()) {
+        if (progress.Cancelled()) {
             process.kill();
             process.waitForFinished(5000);
             return QStringLiteral("Cancelled.");
