@@ -40,11 +40,7 @@ class Exporter {
   public:
     Exporter(CalendarFiles& files, const CalendarExportOptions& options,
              const InterchangeProgress& progress)
-        : files_(files), options_(options), progress_(progress) {
-        for (isam::Handle h : {files.appt, files.todo})
-            if (isam::FileInfo info;
-                h != isam::kNoHandle && files.engine.VmxInfo(h, info) == isam::code::Ok)
-                total_ += info.Record_Count;
+        : files_(files), options_(options), counter_(files.host, progress, RecordCount(files)) {
         ical::Init();
         zone_ = ical::ZoneNamed(QString::fromUtf8(options.zone.id()));
         if (zone_ == icaltimezone_get_utc_timezone()) zone_ = nullptr;
@@ -70,10 +66,10 @@ class Exporter {
         if (options_.appointments && files_.appt != isam::kNoHandle) {
             if (const int c = Appointments(out); c != isam::code::Ok) return c;
         }
-        if (options_.todos && files_.todo != isam::kNoHandle && !cancelled_) {
+        if (options_.todos && files_.todo != isam::kNoHandle && !counter_.WasCancelled()) {
             if (const int c = ToDos(out); c != isam::code::Ok) return c;
         }
-        if (cancelled_) {
+        if (counter_.WasCancelled()) {
             out.cancelled = true;
             return isam::code::Ok;
         }
@@ -84,12 +80,14 @@ class Exporter {
     }
 
   private:
-    // Counts a record read; true once Cancel has been asked for.
-    bool Cancelled() {
-        if (++read_ % std::max(1, progress_.eventInterval) == 0 &&
-            progress_.Cancelled(files_.host, read_, std::max(total_, read_)))
-            cancelled_ = true;
-        return cancelled_;
+    // The records of both files, for the progress.
+    static qint64 RecordCount(CalendarFiles& files) {
+        qint64 count = 0;
+        for (isam::Handle h : {files.appt, files.todo})
+            if (isam::FileInfo info;
+                h != isam::kNoHandle && files.engine.VmxInfo(h, info) == isam::code::Ok)
+                count += info.Record_Count;
+        return count;
     }
 
     bool InRange(const QDate& d) const {
@@ -154,7 +152,7 @@ class Exporter {
         }
         for (; result == isam::code::Ok; result = GetRecord(files_, files_.appt, 0, isam::op::Next,
                                                             {}, indexKey, key, fields)) {
-            if (Cancelled()) return isam::code::Ok;
+            if (counter_.Cancelled()) return isam::code::Ok;
             ApptRecord r;
             FromFields(fields, r);
             const auto date = ParseDateTime(r.Date);
@@ -234,7 +232,7 @@ class Exporter {
             result = GetRecord(files_, files_.todo, 0, isam::op::Next, {}, indexKey, key, fields);
         for (; result == isam::code::Ok; result = GetRecord(files_, files_.todo, 0, isam::op::Next,
                                                             {}, indexKey, key, fields)) {
-            if (Cancelled()) return isam::code::Ok;
+            if (counter_.Cancelled()) return isam::code::Ok;
             TodoRecord r;
             FromFields(fields, r);
             const auto date = ParseDateTime(r.Date);
@@ -255,9 +253,7 @@ class Exporter {
 
     CalendarFiles& files_;
     const CalendarExportOptions& options_;
-    const InterchangeProgress& progress_;
-    qint64 total_ = 0, read_ = 0;
-    bool cancelled_ = false;
+    ReadProgress counter_;
     icaltimezone* zone_ = nullptr;
     QByteArray location_;
     std::unique_ptr<icalcomponent, ComponentFree> cal_;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 #include "platform/isam/isam.h"
@@ -26,6 +27,28 @@ struct InterchangeProgress {
 
     // Shows `done` of `total`, lets events run and tells whether Cancel was asked for.
     [[nodiscard]] bool Cancelled(Host& host, qint64 done, qint64 total) const;
+};
+
+// Counts the records a long read goes through; every eventInterval of them it shows how far
+// it is of `total`, lets events run and looks for Cancel, which it then keeps saying.
+class ReadProgress {
+  public:
+    ReadProgress(Host& host, const InterchangeProgress& progress, qint64 total)
+        : host_(host), progress_(progress), total_(total) {}
+    // Counts one record read.
+    [[nodiscard]] bool Cancelled() {
+        if (!cancelled_ && ++read_ % std::max(1, progress_.eventInterval) == 0)
+            cancelled_ = progress_.Cancelled(host_, read_, std::max(total_, read_));
+        return cancelled_;
+    }
+    bool WasCancelled() const { return cancelled_; }
+
+  private:
+    Host& host_;
+    const InterchangeProgress& progress_;
+    qint64 total_;
+    qint64 read_ = 0;
+    bool cancelled_ = false;
 };
 
 struct InterchangeOutcome {

@@ -167,13 +167,13 @@ PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
                             const InterchangeProgress& progress) {
     PhoneExport out;
     vcard::Writer w;
-    qint64 total = 0, read = 0;
+    qint64 total = 0;
     // Room for the whole text at once rather than growing it card by card.
     if (isam::FileInfo info; files.engine.VmxInfo(handle, info) == isam::code::Ok) {
         total = info.Record_Count;
         w.Bytes().reserve(qsizetype(total) * 320);
     }
-    const int step = std::max(1, progress.eventInterval);
+    ReadProgress counter(files.host, progress, total);
     QString indexKey, key;
     isam::Fields fields;
     int result = files.engine.VmxBof(handle);
@@ -181,7 +181,7 @@ PhoneExport ExportPhoneBook(CalendarFiles& files, isam::Handle handle,
         result = GetRecord(files, handle, 0, isam::op::Next, {}, indexKey, key, fields);
     for (; result == isam::code::Ok;
          result = GetRecord(files, handle, 0, isam::op::Next, {}, indexKey, key, fields)) {
-        if (++read % step == 0 && progress.Cancelled(files.host, read, std::max(total, read))) {
+        if (counter.Cancelled()) {
             out.cancelled = true;
             return out;
         }
